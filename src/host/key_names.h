@@ -1,0 +1,27 @@
+// The one key notation of calbrix: key scripts, --help, error messages and
+// tests all name keys this way ("F1", "S-F1", "Enter", "a", "key:4A2D").
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// The BIOS key code of a key name, or nothing when the name is unknown.
+// Single printable ASCII characters are the US PC keyboard's keys with their
+// scan codes; "key:XXXX" is any code in hexadecimal.
+std::optional<std::uint16_t> parse_key_name(std::string_view name);
+
+// The name of a key code: the table name where one exists (F-keys with
+// modifiers, Enter, Backspace, Esc, Tab, Space, printable characters with
+// their own scan code), else "key:XXXX". parse_key_name(key_name(k)) == k.
+std::string key_name(std::uint16_t key_code);
+
+// The US keyboard's BIOS key code for a printable ASCII character or one of
+// the control characters a terminal sends (Enter 0Dh, Backspace 08h, Tab 09h,
+// Esc 1Bh, Ctrl-letters 01h-1Ah); nothing for other bytes.
+std::optional<std::uint16_t> key_for_ascii(unsigned char ch);
+
+}  // namespace host

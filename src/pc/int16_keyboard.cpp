@@ -1,0 +1,90 @@
+// BIOS interrupt 16h over the keyboard buffer in the BIOS data area.
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+// The buffer is a ring of 16 words; head == tail means empty, so one slot
+// always stays free and 15 keystrokes fit.
+std::uint16_t next_slot(std::uint16_t offset) {
+  offset = static_cast<std::uint16_t>(offset + 2);
+  return offset == bda::kbd_buffer_end ? bda::kbd_buffer : offset;
+}
+}  // namespace
+
+bool Machine::keyboard_empty() const {
+  return read_word(bda::segment, bda::kbd_head) == read_word(bda::segment, bda::kbd_tail);
+}
+
+std::uint16_t Machine::keyboard_front() const {
+  return read_word(bda::segment, read_word(bda::segment, bda::kbd_head));
+}
+
+void Machine::keyboard_pop() {
+  write_word(bda::segment, bda::kbd_head, next_slot(read_word(bda::segment, bda::kbd_head)));
+}
+
+bool Machine::push_key(std::uint16_t key_code) {
+  const std::uint16_t tail = read_word(bda::segment, bda::kbd_tail);
+  const std::uint16_t next = next_slot(tail);
+  if (next == read_word(bda::segment, bda::kbd_head)) return false;  // full: dropped
+  write_word(bda::segment, tail, key_code);
+  write_word(bda::segment, bda::kbd_tail, next);
+  return true;
+}
+
+int Machine::pending_keys() const {
+  const int head = read_word(bda::segment, bda::kbd_head);
+  const int tail = read_word(bda::segment, bda::kbd_tail);
+  const int ring = bda::kbd_buffer_end - bda::kbd_buffer;
+  return ((tail - head + ring) % ring) / 2;
+}
+
+bool Machine::deliver_input() {
+  if (input_ended_ || !host_) {
+    input_ended_ = true;
+    return false;
+  }
+  const bool more = host_->wait_for_input(*this);
+  refresh_ticks();
+  if (!more) input_ended_ = true;
+  return more;
+}
+
+// A keyboard wait is a read with nothing pending, or a second status poll in
+// a row that finds nothing: only then does the host deliver keystrokes, so a
+// flush (which ends on its first empty poll) never receives new ones. When
+// input has ended, each wait unwinds the program with InputEnded.
+void Machine::int16_keyboard(RegisterBlock& regs) {
+  switch (regs.ah()) {
+    case 0x00:
+      last_poll_empty_ = false;
+      while (keyboard_empty()) {
+        if (!deliver_input()) throw InputEnded{};
+      }
+      regs.ax = keyboard_front();
+      keyboard_pop();
+      break;
+    case 0x01:
+      if (keyboard_empty() && last_poll_empty_) {
+        if (!deliver_input()) {
+          last_poll_empty_ = false;
+          throw InputEnded{};
+        }
+      }
+      if (keyboard_empty()) {
+        last_poll_empty_ = true;
+        regs.zero = true;
+        regs.ax = 0;
+      } else {
+        last_poll_empty_ = false;
+        regs.zero = false;
+        regs.ax = keyboard_front();
+      }
+      break;
+    default:
+      break;  // not provided
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,203 @@
+// The PC in software: 1 MiB of real-mode memory, the BIOS video (10h) and
+// keyboard (16h) services, the CRT status port, the speaker timer, the
+// interrupt flag, and the runtime's heap and text window.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+#include "pc/bios_data_area.h"
+#include "pc/host.h"
+
+namespace pc {
+
+enum class Adapter { color, mono };
+
+// The register block of a software-interrupt call. Only the word registers
+// are stored; the byte registers are views of AX..DX as on the 8086. Besides
+// the carry flag the block returns the zero flag, in which int 16h function
+// 01h reports whether a keystroke is pending (set: none).
+struct RegisterBlock {
+  std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
+  bool carry = false;
+  bool zero = false;
+
+  std::uint8_t al() const { return lo(ax); }
+  std::uint8_t ah() const { return hi(ax); }
+  std::uint8_t bl() const { return lo(bx); }
+  std::uint8_t bh() const { return hi(bx); }
+  std::uint8_t cl() const { return lo(cx); }
+  std::uint8_t ch() const { return hi(cx); }
+  std::uint8_t dl() const { return lo(dx); }
+  std::uint8_t dh() const { return hi(dx); }
+  void set_al(std::uint8_t v) { set_lo(ax, v); }
+  void set_ah(std::uint8_t v) { set_hi(ax, v); }
+  void set_bl(std::uint8_t v) { set_lo(bx, v); }
+  void set_bh(std::uint8_t v) { set_hi(bx, v); }
+  void set_cl(std::uint8_t v) { set_lo(cx, v); }
+  void set_ch(std::uint8_t v) { set_hi(cx, v); }
+  void set_dl(std::uint8_t v) { set_lo(dx, v); }
+  void set_dh(std::uint8_t v) { set_hi(dx, v); }
+
+ private:
+  static std::uint8_t lo(std::uint16_t w) { return static_cast<std::uint8_t>(w & 0xFF); }
+  static std::uint8_t hi(std::uint16_t w) { return static_cast<std::uint8_t>(w >> 8); }
+  static void set_lo(std::uint16_t& w, std::uint8_t v) {
+    w = static_cast<std::uint16_t>((w & 0xFF00) | v);
+  }
+  static void set_hi(std::uint16_t& w, std::uint8_t v) {
+    w = static_cast<std::uint16_t>((w & 0x00FF) | (v << 8));
+  }
+};
+
+// The runtime's text window, in screen rows and columns counted from 1.
+struct TextWindow {
+  int first_row = 1, first_col = 1, last_row = 25, last_col = 80;
+};
+
+class Machine {
+ public:
+  static constexpr std::size_t memory_size = std::size_t{1} << 20;
+  static constexpr int keyboard_capacity = 15;
+
+  // Host may be null: keyboard waits then end input at once.
+  explicit Machine(Adapter adapter = Adapter::color, Host* host = nullptr);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+  ~Machine();
+
+  Adapter adapter() const { return adapter_; }
+  void set_host(Host* host) { host_ = host; }
+
+  // --- real-mode memory: linear address segment x 16 + offset, wrapping at
+  // 1 MiB. A word's second byte is at offset + 1 in the same segment, as the
+  // 8086 takes it. Nothing faults.
+  static std::uint32_t linear(std::uint16_t segment, std::uint16_t offset) {
+    return ((std::uint32_t{segment} << 4) + offset) & (memory_size - 1);
+  }
+  std::uint8_t read_byte(std::uint16_t segment, std::uint16_t offset) const {
+    return memory_[linear(segment, offset)];
+  }
+  void write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+    memory_[linear(segment, offset)] = value;
+  }
+  std::uint16_t read_word(std::uint16_t segment, std::uint16_t offset) const {
+    return static_cast<std::uint16_t>(read_byte(segment, offset) |
+                                      (read_byte(segment, offset + 1) << 8));
+  }
+  void write_word(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
+    write_byte(segment, offset, static_cast<std::uint8_t>(value & 0xFF));
+    write_byte(segment, static_cast<std::uint16_t>(offset + 1),
+               static_cast<std::uint8_t>(value >> 8));
+  }
+  std::span<const std::uint8_t> memory() const { return {memory_.get(), memory_size}; }
+
+  // --- software interrupts: 10h and 16h; any other vector does nothing.
+  void software_interrupt(std::uint8_t vector, RegisterBlock& regs);
+
+  // --- ports
+  std::uint8_t in_byte(std::uint16_t port);
+  void out_byte(std::uint16_t port, std::uint8_t value);
+  // Reads of port 3DAh since the Machine was built (for tests of the
+  // synchronised paths).
+  std::uint64_t crt_status_reads() const { return crt_status_reads_; }
+
+  // --- interrupt flag
+  void disable_interrupts() { interrupts_enabled_ = false; }
+  void enable_interrupts() { interrupts_enabled_ = true; }
+  bool interrupts_enabled() const { return interrupts_enabled_; }
+
+  // --- the runtime's heap: zero-filled blocks, or null when allocation fails.
+  void* allocate_zeroed(std::size_t bytes);
+  void release(void* block);
+  // Makes the next `count` allocations fail (tests of out-of-memory paths).
+  void fail_next_allocations(int count) { failing_allocations_ = count; }
+  int live_allocations() const { return live_allocations_; }
+
+  // --- the runtime's text window (rows and columns from 1). Setting the
+  // window moves the cursor to its 1,1; setting a position moves the cursor
+  // of the active page, clamped into the window.
+  void set_text_window(int first_row, int first_col, int last_row, int last_col);
+  void set_text_position(int row, int col);
+  const TextWindow& text_window() const { return text_window_; }
+
+  // --- program start and normal exit: runs the program's main and reports
+  // its exit to the host. Returns the exit status.
+  int run_program(const std::function<int()>& program_main);
+  bool exited() const { return exited_; }
+
+  // --- the host's side of the keyboard: what the keyboard interrupt does.
+  // Returns false (and drops the keystroke) when the buffer is full.
+  bool push_key(std::uint16_t key_code);
+  int pending_keys() const;
+  bool input_ended() const { return input_ended_; }
+
+  // --- what the hosts show
+  std::uint8_t video_mode() const { return read_byte(bda::segment, bda::video_mode); }
+  std::uint8_t active_page() const { return read_byte(bda::segment, bda::active_page); }
+  // Segment of the page on display: B000h in mode 7, else B800h + page x 100h.
+  std::uint16_t displayed_segment() const;
+  // The 80 x 25 cells of the displayed page, character byte first.
+  std::span<const std::uint8_t> displayed_page() const;
+  struct Cursor {
+    int row, col, start, end;
+    bool visible;  // bit 5 of the shape's start clear
+  };
+  Cursor cursor() const;  // of the displayed page
+  std::uint64_t beep_count() const { return beep_count_; }
+  std::uint16_t timer_divisor() const { return timer_divisor_; }
+  std::uint64_t emulated_us() const { return emulated_us_; }
+
+  // --- for tests: select the mode and active page directly.
+  void select_mode(std::uint8_t mode);
+  void select_active_page(std::uint8_t page);
+
+ private:
+  void reset_bios();
+  void int10_video(RegisterBlock& regs);
+  void int16_keyboard(RegisterBlock& regs);
+  void set_mode(std::uint8_t mode);
+  void set_cursor_position(std::uint8_t page, std::uint8_t row, std::uint8_t col);
+  void write_char_attr(std::uint8_t page, std::uint8_t ch, std::uint8_t attr, std::uint16_t count);
+  std::uint16_t page_segment(std::uint8_t page) const;
+  bool keyboard_empty() const;
+  std::uint16_t keyboard_front() const;
+  void keyboard_pop();
+  bool deliver_input();  // asks the host; false when input has ended
+  void refresh_ticks();
+
+  Adapter adapter_;
+  Host* host_;
+  std::unique_ptr<std::uint8_t[]> memory_;
+
+  bool interrupts_enabled_ = true;
+  bool crt_retrace_ = false;
+  std::uint64_t crt_status_reads_ = 0;
+
+  // Timer channel 2 and port 61h.
+  std::uint8_t port61_ = 0;
+  std::uint8_t timer_command_ = 0;
+  bool timer_low_byte_next_ = true;
+  std::uint8_t timer_low_ = 0;
+  std::uint16_t timer_divisor_ = 0;
+  std::uint64_t beep_count_ = 0;
+
+  // Keyboard waits: the previous int 16h call was a status poll that found
+  // nothing, so a second empty poll is a wait for a key.
+  bool last_poll_empty_ = false;
+  bool input_ended_ = false;
+
+  std::uint64_t emulated_us_ = 0;
+
+  int failing_allocations_ = 0;
+  int live_allocations_ = 0;
+
+  TextWindow text_window_;
+  bool exited_ = false;
+};
+
+}  // namespace pc
