@@ -1,0 +1,173 @@
+// The control loop: look at the oldest keystroke, run its procedure from the
+// key table, open number entry when its character asks for it, then discard
+// the type-ahead and redraw the panel.
+#include "ui/key_loop.h"
+
+#include <cstdint>
+
+#include "console/bios_text.h"
+#include "console/direct_screen.h"
+#include "console/keyboard.h"
+#include "console/runtime.h"
+#include "core/operations.h"
+#include "core/register_file.h"
+#include "ui/help_page.h"
+#include "ui/number_entry.h"
+#include "ui/panel.h"
+
+namespace ui {
+
+namespace {
+
+using console::KeyCode;
+
+constexpr KeyCode quit_key = 0x5400;  // Shift-F1
+
+// The cursor is visible on the prompt line while a key is handled and
+// hidden (bit 5 of the start line) while the panel is shown.
+constexpr int entry_cursor_start = 0;
+constexpr int hidden_cursor_start = 44;
+constexpr int cursor_end = 13;
+
+constexpr std::int16_t prompt_row = 11;
+constexpr std::int16_t prompt_col = 5;
+
+std::int32_t& current_word() {
+  return core::register_file.registers[core::register_file.cur_word];
+}
+
+// Ctrl-F1: the next keystroke, whatever it is, becomes the current word.
+void capture_key_code() {
+  console::flush_keys();
+  console::text_row = prompt_row;
+  console::text_col = prompt_col;
+  console::put_text("Hit any key combination:", 0x0C, 80);
+  const KeyCode key = console::read_key();
+  current_word() = static_cast<std::int32_t>(std::uint32_t{key});
+  core::register_file.func_label[0] = 'S';
+  core::register_file.func_label[1] = 'C';
+  core::register_file.func_label[2] = 'D';
+  core::register_file.func_label[3] = '\0';
+  core::format_register(core::register_file.cur_word);
+}
+
+// Ctrl-F2: the current word read as segment (high half) and offset (low half).
+void peek_at_current_word() {
+  const auto address = static_cast<std::uint32_t>(current_word());
+  core::op_peek(static_cast<std::uint16_t>(address >> 16),
+                static_cast<std::uint16_t>(address & 0xFFFF));
+}
+
+struct KeyBinding {
+  KeyCode key;
+  void (*run)();
+};
+
+// Every key with a procedure; the quit key is handled before the table.
+constexpr KeyBinding key_table[] = {
+    {0x3B00, show_help},                               // F1
+    {0x3C00, core::cycle_base},                        // F2
+    {0x3D00, core::op_add},                            // F3
+    {0x3E00, core::op_neg},                            // F4
+    {0x3F00, [] { core::op_inc_dec(+1); }},            // F5
+    {0x4000, core::op_shr},                            // F6
+    {0x4100, core::op_or},                             // F7
+    {0x4200, core::op_and},                            // F8
+    {0x4300, core::op_mul},                            // F9
+    {0x4400, [] { core::exchange_registers(1, 3); }},  // F10
+    {0x5500, core::op_seg},                            // Shift-F2
+    {0x5600, core::op_sub},                            // Shift-F3
+    {0x5700, core::op_not},                            // Shift-F4
+    {0x5800, [] { core::op_inc_dec(-1); }},            // Shift-F5
+    {0x5900, core::op_shl},                            // Shift-F6
+    {0x5A00, core::op_xor},                            // Shift-F7
+    {0x5B00, [] { core::exchange_registers(1, 2); }},  // Shift-F8
+    {0x5C00, core::op_div},                            // Shift-F9
+    {0x5D00, [] { core::exchange_registers(2, 3); }},  // Shift-F10
+    {0x5E00, capture_key_code},                        // Ctrl-F1
+    {0x5F00, peek_at_current_word},                    // Ctrl-F2
+    {0x6800, core::op_mod},                            // Alt-F1
+    {0x6900, [] { core::op_rol(1); }},                 // Alt-F2
+    {0x6A00, [] { core::op_rol(2); }},                 // Alt-F3
+    {0x6B00, [] { core::op_rol(3); }},                 // Alt-F4
+    {0x6C00, [] { core::op_ror(1); }},                 // Alt-F5
+    {0x6D00, [] { core::op_ror(2); }},                 // Alt-F6
+    {0x6E00, [] { core::op_ror(3); }},                 // Alt-F7
+    {0x6F00, [] { core::op_sign_extend(0); }},         // Alt-F8
+    {0x7000, [] { core::op_sign_extend(1); }},         // Alt-F9
+    {0x7100, core::op_sum},                            // Alt-F10
+    {0x1C0D, core::toggle_word},                       // Return
+};
+
+void run_key(KeyCode key) {
+  for (const KeyBinding& binding : key_table) {
+    if (binding.key == key) {
+      binding.run();
+      return;
+    }
+  }
+}
+
+// The characters that open number entry, tested in this order; the first
+// that applies wins. In all but the binary rule the keystroke is still
+// pending and becomes the first character typed.
+struct EntryRule {
+  bool (*applies)(int base, std::uint8_t ch);
+  std::uint32_t (*enter)();
+};
+
+constexpr EntryRule entry_rules[] = {
+    {[](int base, std::uint8_t ch) { return base == 16 && is_digit_of_base(ch, 16); },
+     [] { return enter_number("(HEX)Number:", 16, 8); }},
+    {[](int base, std::uint8_t ch) { return base == 10 && ch == '-'; },
+     [] { return static_cast<std::uint32_t>(enter_signed_number("(DEC)NUMBER:")); }},
+    {[](int base, std::uint8_t ch) { return base == 10 && is_digit_of_base(ch, 10); },
+     [] { return enter_number("(DEC)NUMBER:", 10, 10); }},
+    {[](int base, std::uint8_t ch) { return base == 8 && is_digit_of_base(ch, 8); },
+     [] { return enter_number("(OCT)Number:", 8, 11); }},
+    {[](int, std::uint8_t ch) { return ch == '%'; },
+     [] {
+       console::flush_keys();  // the percent sign is not a digit
+       return enter_number("BIN:", 2, 32);
+     }},
+};
+
+const EntryRule* entry_rule_for(std::uint8_t ch) {
+  for (const EntryRule& rule : entry_rules) {
+    if (rule.applies(core::register_file.base, ch)) return &rule;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::int16_t key_loop() {
+  for (;;) {
+    // Look at the oldest keystroke without taking it. peek_key gives 0 both
+    // for an empty buffer and for a pending 0000h; key_ready tells them apart.
+    const int ready = console::key_ready();
+    const KeyCode key = console::peek_key();
+    if (key == 0 && ready == 0) continue;
+
+    if (key == quit_key) return -1;
+    run_key(key);
+
+    const auto ch = static_cast<std::uint8_t>(key & 0xFF);
+    console::set_cursor_shape(entry_cursor_start, cursor_end);
+    console::text_row = prompt_row;
+    console::text_col = prompt_col;
+    console::set_text_position(prompt_row, prompt_col);
+    if (const EntryRule* rule = entry_rule_for(ch)) {
+      current_word() = static_cast<std::int32_t>(rule->enter());
+      core::format_register(core::register_file.cur_word);
+      core::toggle_word();
+    }
+
+    // Whatever was typed meanwhile is not handled.
+    console::flush_keys();
+    console::set_cursor_shape(hidden_cursor_start, cursor_end);
+    draw_panel();
+  }
+}
+
+}  // namespace ui
