@@ -184,20 +184,17 @@ class FrameTest : public ConsoleTest {
   static constexpr std::uint16_t marker = 0x172E;
 };
 
-TEST_F(FrameTest, TheCalculatorWindow) {
-  fill_with_marker();
-  console::draw_frame(0, 34, 13, 45);
-  expect_frame(0, 34, 13, 45);
-  EXPECT_EQ(cursor_row(), 1);
-  EXPECT_EQ(cursor_col(), 35);
-}
-
-TEST_F(FrameTest, HeightTwoHasNoSideRows) {
-  fill_with_marker();
-  console::draw_frame(5, 10, 2, 6);
-  expect_frame(5, 10, 2, 6);
-  EXPECT_EQ(cursor_row(), 6);
-  EXPECT_EQ(cursor_col(), 11);
+// The calculator window, and a frame of two rows without side rows.
+TEST_F(FrameTest, EdgesCornersAndTheCursorInside) {
+  const struct { int row, col, height, width; } frames[] = {{0, 34, 13, 45}, {5, 10, 2, 6}};
+  for (const auto& f : frames) {
+    SCOPED_TRACE("frame at " + std::to_string(f.row) + "," + std::to_string(f.col));
+    fill_with_marker();
+    console::draw_frame(f.row, f.col, f.height, f.width);
+    expect_frame(f.row, f.col, f.height, f.width);
+    EXPECT_EQ(cursor_row(), f.row + 1);
+    EXPECT_EQ(cursor_col(), f.col + 1);
+  }
 }
 
 // No caller draws one; the edges must not run on across the screen.
