@@ -47,8 +47,9 @@ void frame_row(int row, int col, int width, int left_corner, int right_corner) {
 
 // When the heap fails, make_fill_string returns one of these instead: the
 // title animation needs its texts to exist and keeps them for the whole run.
-// Each holds a screen row of characters; several slots, so that two texts
-// made in a row keep their own lengths.
+// Each holds up to a screen row of characters (longer counts are cut to 80,
+// more than any text on one row needs); several slots, so that texts made one
+// after another keep their own lengths. heap_release ignores them.
 constexpr int fallback_slots = 4;
 constexpr int fallback_length = pc::video::columns;
 std::array<std::array<char, fallback_length + 1>, fallback_slots> fallback_texts{};
