@@ -1,0 +1,68 @@
+// A fresh Machine with a scripted keyboard and the calculator window's panel
+// set up as start-up leaves it before its first draw: registers formatted,
+// panel origin at the window's corner, the text window inside the frame.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "console/direct_screen.h"
+#include "console/platform.h"
+#include "console/runtime.h"
+#include "core/register_file.h"
+#include "pc/machine.h"
+#include "support/scripted_host.h"
+#include "ui/calculator.h"
+
+namespace ui_test {
+
+// Where the window sits on the screen: panel cell (r, c) is screen (r, 34 + c).
+inline constexpr int window_col = 34;
+
+class PanelFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console::attach_machine(machine);
+    ui::reset_program_state();
+    for (int r = 1; r <= 3; ++r) core::format_register(r);
+    console::set_text_window(2, 36, 12, 78);
+    console::origin_row = 0;
+    console::origin_col = window_col;
+    console::video_segment = console::get_video_segment();
+    console::group_size = 81;
+  }
+
+  // Loads registers 1-3 (formatted) and the current word.
+  void set_registers(std::uint32_t r1, std::uint32_t r2, std::uint32_t r3, int cur_word = 1) {
+    const std::uint32_t values[] = {r1, r2, r3};
+    for (int r = 1; r <= 3; ++r) {
+      core::register_file.registers[r] = static_cast<std::int32_t>(values[r - 1]);
+      core::format_register(r);
+    }
+    if (cur_word != core::register_file.cur_word) core::toggle_word();
+    std::copy_n("    ", 5, core::register_file.func_label);
+  }
+
+  std::uint32_t reg(int r) const {
+    return static_cast<std::uint32_t>(core::register_file.registers[r]);
+  }
+
+  // Characters and attributes at panel coordinates.
+  std::uint8_t panel_char(int row, int col) const {
+    return test_support::screen_char(machine, row, window_col + col);
+  }
+  std::uint8_t panel_attr(int row, int col) const {
+    return test_support::screen_attr(machine, row, window_col + col);
+  }
+  std::string panel_text(int row, int col, int length) const {
+    return test_support::screen_text(machine, row, window_col + col, length);
+  }
+
+  test_support::ScriptedHost host;
+  pc::Machine machine{pc::Adapter::color, &host};
+};
+
+}  // namespace ui_test
