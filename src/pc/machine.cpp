@@ -39,15 +39,8 @@ void Machine::software_interrupt(std::uint8_t vector, RegisterBlock& regs) {
 
 // --- ports ---------------------------------------------------------------
 
-std::uint8_t Machine::in_byte(std::uint16_t port) {
+std::uint8_t Machine::in_other_port(std::uint16_t port) {
   switch (port) {
-    case port::crt_status:
-      // The beam alternates between display and retrace from one read to the
-      // next, so "wait for the end, then the start of a retrace" takes a few
-      // reads. Bit 3 (vertical retrace) follows bit 0.
-      ++crt_status_reads_;
-      crt_retrace_ = !crt_retrace_;
-      return crt_retrace_ ? 0x09 : 0x00;
     case port::system_control_b:
       return port61_;
     default:

@@ -99,8 +99,16 @@ class Machine {
   // --- software interrupts: 10h and 16h; any other vector does nothing.
   void software_interrupt(std::uint8_t vector, RegisterBlock& regs);
 
-  // --- ports
-  std::uint8_t in_byte(std::uint16_t port);
+  // --- ports. Port 3DAh is read before every cell stored on a colour
+  // adapter, so its read is inline. The beam alternates between display and
+  // retrace from one read to the next, so "wait for the end, then the start
+  // of a retrace" takes a few reads. Bit 3 (vertical retrace) follows bit 0.
+  std::uint8_t in_byte(std::uint16_t port) {
+    if (port != port::crt_status) return in_other_port(port);
+    ++crt_status_reads_;
+    crt_retrace_ = !crt_retrace_;
+    return crt_retrace_ ? 0x09 : 0x00;
+  }
   void out_byte(std::uint16_t port, std::uint8_t value);
   // Reads of port 3DAh since the Machine was built (for tests of the
   // synchronised paths).
@@ -158,6 +166,7 @@ class Machine {
 
  private:
   void reset_bios();
+  std::uint8_t in_other_port(std::uint16_t port);
   void int10_video(RegisterBlock& regs);
   void int16_keyboard(RegisterBlock& regs);
   void set_mode(std::uint8_t mode);
