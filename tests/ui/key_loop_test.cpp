@@ -18,16 +18,7 @@
 namespace {
 
 using ui_test::PanelFixture;
-
-constexpr std::uint16_t enter = 0x1C0D;
-constexpr std::uint16_t shift_f1 = 0x5400;
-constexpr std::uint16_t ctrl_f1 = 0x5E00;
-constexpr std::uint16_t ctrl_f2 = 0x5F00;
-constexpr std::uint16_t f3 = 0x3D00;
-constexpr std::uint16_t f5 = 0x3F00;
-constexpr std::uint16_t shift_f9 = 0x5C00;
-constexpr std::uint16_t alt_f1 = 0x6800;
-constexpr std::uint16_t key_a = 0x1E61;
+using namespace ui_test::keys;
 
 // Runs the loop until it quits (-1) or the script is used up (0).
 int run_key_loop() {

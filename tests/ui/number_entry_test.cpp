@@ -14,11 +14,7 @@
 namespace {
 
 using ui_test::PanelFixture;
-
-constexpr std::uint16_t enter = 0x1C0D;
-constexpr std::uint16_t backspace = 0x0E08;
-constexpr std::uint16_t f3 = 0x3D00;
-constexpr std::uint16_t escape = 0x011B;
+using namespace ui_test::keys;
 
 // A character key: its code without a scan code is enough for entry, which
 // looks only at the character.

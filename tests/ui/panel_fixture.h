@@ -19,6 +19,21 @@
 
 namespace ui_test {
 
+// Key codes as the BIOS gives them: scan code high, character low.
+namespace keys {
+inline constexpr std::uint16_t enter = 0x1C0D;
+inline constexpr std::uint16_t backspace = 0x0E08;
+inline constexpr std::uint16_t escape = 0x011B;
+inline constexpr std::uint16_t key_a = 0x1E61;
+inline constexpr std::uint16_t f3 = 0x3D00;
+inline constexpr std::uint16_t f5 = 0x3F00;
+inline constexpr std::uint16_t shift_f1 = 0x5400;
+inline constexpr std::uint16_t shift_f9 = 0x5C00;
+inline constexpr std::uint16_t ctrl_f1 = 0x5E00;
+inline constexpr std::uint16_t ctrl_f2 = 0x5F00;
+inline constexpr std::uint16_t alt_f1 = 0x6800;
+}  // namespace keys
+
 // Where the window sits on the screen: panel cell (r, c) is screen (r, 34 + c).
 inline constexpr int window_col = 34;
 
