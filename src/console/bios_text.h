@@ -15,6 +15,8 @@ void get_cursor_pos(std::int16_t& row, std::int16_t& col);
 void set_cursor_pos(int row, int col);
 // `count` copies of the character at the cursor of page 0; the cursor stays.
 void write_char_attr(int ch, int attribute, int count);
+// The current BIOS video mode (3 colour text, 7 monochrome text, ...).
+int get_video_mode();
 // Sets the current video mode again (clearing the screen); cursor to 0, 0.
 void reset_screen();
 void write_text_at(const char* text, int attribute, int row, int col);
