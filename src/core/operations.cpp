@@ -62,18 +62,11 @@ std::uint32_t magnitude(std::uint32_t v) {
   return is_negative(v) ? 0u - v : v;
 }
 
-// Bits 8, 16 and 32 for rotate sizes 1, 2 and 3; 0 for any other size.
-unsigned rotate_width(int size) {
-  switch (size) {
-    case 1:
-      return 8;
-    case 2:
-      return 16;
-    case 3:
-      return 32;
-    default:
-      return 0;
-  }
+// The widths 8, 16 and 32 of a byte, a word and a long, for width steps 0, 1
+// and 2; 0 for a step outside the first `steps`. Rotates number their sizes
+// from 1, sign extension from 0.
+unsigned width_of(int step, int steps) {
+  return step >= 0 && step < steps ? 8u << step : 0;
 }
 
 // The low `width` bits of value rotated left by count masked to the width;
@@ -93,21 +86,9 @@ std::uint32_t rotate_right(std::uint32_t value, std::uint32_t count, unsigned wi
 
 template <typename Rotate>
 void rotate(const char* name, int size, Rotate rotate_by) {
-  const unsigned width = rotate_width(size);
+  const unsigned width = width_of(size - 1, 3);
   if (width == 0) return;
   two_operand(name, [&](std::uint32_t r1, std::uint32_t r2) { return rotate_by(r1, r2, width); });
-}
-
-// Bits 8 and 16 for sign-extension sizes 0 and 1; 0 for any other size.
-unsigned sign_extend_width(int size) {
-  switch (size) {
-    case 0:
-      return 8;
-    case 1:
-      return 16;
-    default:
-      return 0;
-  }
 }
 
 // The low `width` bits of w with their top bit copied upward: flipping the
@@ -204,7 +185,7 @@ void op_inc_dec(int step) {
 }
 
 void op_sign_extend(int size) {
-  const unsigned width = sign_extend_width(size);
+  const unsigned width = width_of(size, 2);
   if (width == 0) return;
   on_current_word("SEX", register_file.cur_word,
                   [width](std::uint32_t w) { return sign_extend(w, width); });
