@@ -212,7 +212,7 @@ TEST_F(KeyLoop, CaptureShowsItsPromptAndDiscardsTypeAhead) {
   host.add_group({ctrl_f1, 0x2D78});
   host.add_key(key_a);
   EXPECT_EQ(run_key_loop(), 0);
-  expect_state(0x1E61, 0, 0, 2, "16", "SCD");
+  expect_state(0, 0x1E61, 0, 2, "16", "SCD");  // into word 2, not toggled
 
   ASSERT_EQ(prompt_lines.size(), 4u);  // before Return, Ctrl-F1, a, and at the end
   EXPECT_EQ(prompt_lines[2], "Hit any key combination:");
@@ -331,6 +331,15 @@ TEST_F(KeyLoop, TypeAheadAfterAnEntryKeyIsTypedIntoTheEntry) {
   host.add_group({'1', '2', enter, f3});
   EXPECT_EQ(run_key_loop(), 0);
   expect_state(0x12, 0, 0, 2, "16", "   ");
+}
+
+// The percent sign and what was typed with it are discarded before binary entry.
+TEST_F(KeyLoop, BinaryEntryStartsAfterDiscardingTypeAhead) {
+  host.add_group({0x0625, '1', '1'});
+  host.add_keys({'0', enter});
+  EXPECT_EQ(run_key_loop(), 0);
+  expect_state(0, 0, 0, 2, "16", "   ");
+  EXPECT_EQ(core::radix_strings[1].bin_text, std::string(32, '0'));
 }
 
 // Visible on the prompt line during entry, hidden between keystrokes.
