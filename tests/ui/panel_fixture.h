@@ -1,6 +1,7 @@
 // A fresh Machine with a scripted keyboard and the calculator window's panel
 // set up as start-up leaves it before its first draw: registers formatted,
-// panel origin at the window's corner, the text window inside the frame.
+// window slot 0, panel origin at the window's corner, the text window inside
+// the frame.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "pc/machine.h"
 #include "support/scripted_host.h"
 #include "ui/calculator.h"
+#include "ui/window.h"
 
 namespace ui_test {
 
@@ -42,6 +44,9 @@ class PanelFixture : public ::testing::Test {
   void SetUp() override {
     console::attach_machine(machine);
     ui::reset_program_state();
+    // Slot 0 holds the calculator window (nothing saved), for the help page's clears.
+    ui::win_depth = 0;
+    ui::window_stack.slots[0] = {nullptr, 0, window_col, 13, 45, 0, 0};
     for (int r = 1; r <= 3; ++r) core::format_register(r);
     console::set_text_window(2, 36, 12, 78);
     console::origin_row = 0;
