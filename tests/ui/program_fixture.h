@@ -100,11 +100,16 @@ inline constexpr std::uint16_t digit_1 = 0x0231;
 inline constexpr std::uint16_t digit_5 = 0x0635;
 }  // namespace key
 
-// The scripted keyboard, and a hook on the title's beep: the moment between
-// the title and the window, to make the window's allocation fail.
+// The scripted keyboard, with hooks on the title's beep (the moment between
+// the title and the window) and after every BIOS video call.
 class ProgramHost : public test_support::ScriptedHost {
  public:
   std::function<void(pc::Machine&)> on_beep;
+  std::function<void(pc::Machine&)> on_video_call;
+
+  void time_passed(pc::Machine& machine, std::uint64_t) override {
+    if (on_video_call) on_video_call(machine);
+  }
 
   void speaker_started(pc::Machine& machine, double frequency_hz) override {
     ScriptedHost::speaker_started(machine, frequency_hz);
