@@ -19,7 +19,7 @@ namespace {
 
 using ui_test::Picture;
 using ui_test::ProgramFixture;
-using namespace ui_test::key;
+using namespace ui_test::keys;
 
 // The calculator window as it opens: all registers 0, word 1, base 16.
 const Picture startup_chars = {
@@ -174,7 +174,7 @@ TEST_P(EndOfInput, StillGivesTheScreenBack) {
 INSTANTIATE_TEST_SUITE_P(Waits, EndOfInput,
                          ::testing::Values(EndOfInputCase{"in_the_key_loop", {}},
                                            EndOfInputCase{"after_a_few_keys",
-                                                          {f3, key_a, digit_1, 0x1C0D}},
+                                                          {f3, key_a, digit_1, enter}},
                                            EndOfInputCase{"on_the_credit_page", {f1}},
                                            EndOfInputCase{"on_the_key_chart", {f1, key_x}},
                                            EndOfInputCase{"in_key_code_capture", {ctrl_f1}},

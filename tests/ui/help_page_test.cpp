@@ -18,7 +18,7 @@ namespace {
 
 using ui_test::Picture;
 using ui_test::ProgramFixture;
-using namespace ui_test::key;
+using namespace ui_test::keys;
 
 const Picture credit_chars = {
     "╔═══════════════════════════════════════════╗",

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/platform.h"
+#include "panel_fixture.h"
 #include "pc/machine.h"
 #include "support/scripted_host.h"
 #include "ui/calculator.h"
@@ -78,8 +79,8 @@ inline std::vector<std::uint8_t> whole_screen(const pc::Machine& m) {
   return {page.begin(), page.end()};
 }
 
-// The calculator window's rectangle.
-inline constexpr int window_row = 0, window_col = 34, window_height = 13, window_width = 45;
+// The calculator window's rectangle (window_col comes with the panel tests).
+inline constexpr int window_row = 0, window_height = 13, window_width = 45;
 
 inline Picture window_chars(const pc::Machine& m) {
   return char_picture(m, window_row, window_col, window_height, window_width);
@@ -88,17 +89,13 @@ inline Picture window_attrs(const pc::Machine& m) {
   return attr_picture(m, window_row, window_col, window_height, window_width);
 }
 
-// Key codes as the BIOS gives them: scan code high, character low.
-namespace key {
+// More key codes, beside those of the panel tests.
+namespace keys {
 inline constexpr std::uint16_t f1 = 0x3B00;
-inline constexpr std::uint16_t f3 = 0x3D00;
-inline constexpr std::uint16_t shift_f1 = 0x5400;
-inline constexpr std::uint16_t ctrl_f1 = 0x5E00;
-inline constexpr std::uint16_t key_a = 0x1E61;
 inline constexpr std::uint16_t key_x = 0x2D78;
 inline constexpr std::uint16_t digit_1 = 0x0231;
 inline constexpr std::uint16_t digit_5 = 0x0635;
-}  // namespace key
+}  // namespace keys
 
 // The scripted keyboard, with hooks on the title's beep (the moment between
 // the title and the window) and after every BIOS video call.
