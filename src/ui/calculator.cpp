@@ -85,6 +85,9 @@ int main() {
   return 0;
 }
 
+// Heap blocks still held (the title's blank texts, the cells of a window
+// left open) go back to the attached Machine's heap, so a test resets again
+// at its end, while the Machine that gave them is still attached.
 void reset_program_state() {
   core::reset_register_file();
   console::reset_direct_screen();
