@@ -1,6 +1,9 @@
 // calbrix in a real terminal, on ncursesw.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "pc/machine.h"
 
 namespace host {
@@ -11,9 +14,17 @@ struct TerminalOptions {
   bool turbo = false;         // --turbo: no pacing of the title
 };
 
-// Runs the program (the callable) on a Machine shown in the terminal on
-// standard input and output; gives the terminal back in every ending.
-// Returns the process exit status.
-int run_terminal(const TerminalOptions& options, const std::function<int()>& program_main);
+// Runs the program (the callable, given the Machine to bind to) on a Machine
+// shown in the terminal on standard input and output; gives the terminal
+// back in every ending. Returns the process exit status: the program's; 2
+// (with a message on standard error) when standard input or output is no
+// terminal or the terminal cannot be driven; 128 + the signal's number after
+// SIGTERM, SIGHUP or SIGINT.
+int run_terminal(const TerminalOptions& options,
+                 const std::function<int(pc::Machine&)>& program_main);
+
+// The keys of the terminal front end for --help, the fallbacks included:
+// lines of at most 78 columns, each ending in a newline.
+std::string terminal_keys_help();
 
 }  // namespace host

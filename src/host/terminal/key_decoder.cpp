@@ -1,0 +1,203 @@
+#include "host/terminal/key_decoder.h"
+
+#include <algorithm>
+
+namespace host {
+
+namespace {
+
+constexpr char escape = '\x1B';
+constexpr std::uint16_t escape_key = 0x011B;
+
+bool is_digit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The fallback's digits: 1-9 are F1-F9, 0 is F10.
+int function_number(unsigned char digit) {
+  return digit == '0' ? 10 : digit - '0';
+}
+
+// The fallback's modifier letters, in either case.
+std::optional<unsigned> fallback_modifier(unsigned char c) {
+  switch (c) {
+    case 's':
+    case 'S':
+      return modifier::shift;
+    case 'c':
+    case 'C':
+      return modifier::ctrl;
+    case 'a':
+    case 'A':
+      return modifier::alt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The byte classes of ECMA-48 control sequences.
+bool is_parameter(unsigned char c) {
+  return c >= 0x30 && c <= 0x3F;
+}
+bool is_intermediate(unsigned char c) {
+  return c >= 0x20 && c <= 0x2F;
+}
+bool is_final(unsigned char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
+
+std::optional<std::uint16_t> alt_key_for_byte(unsigned char c) {
+  if (auto key = key_for_byte(c)) return with_alt(*key);
+  return std::nullopt;
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(const std::vector<KeySequence>& sequences) {
+  for (const KeySequence& s : sequences) {
+    // Single bytes are keys of their own; only escape sequences are looked up.
+    if (s.bytes.size() < 2 || s.bytes[0] != escape) continue;
+    if (table_.emplace(s.bytes, s.key_code).second) {
+      longest_entry_ = std::max(longest_entry_, s.bytes.size());
+    }
+  }
+}
+
+std::vector<std::uint16_t> KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
+  if (bytes.empty()) return resolve(now);
+  if (after_lone_escape_ && now > fallback_until_) after_lone_escape_ = false;
+  pending_.append(bytes);
+  last_byte_ = now;
+  return decode(now, false);
+}
+
+std::vector<std::uint16_t> KeyDecoder::resolve(Clock::time_point now) {
+  return decode(now, now - last_byte_ >= escape_delay);
+}
+
+std::vector<std::uint16_t> KeyDecoder::finish() {
+  return decode(last_byte_ + fallback_window, true);
+}
+
+std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
+  if (pending_.empty()) return std::nullopt;
+  if (after_lone_escape_ && pending_.size() == 1 && fallback_modifier(pending_[0])) {
+    return last_byte_ + fallback_window;
+  }
+  return last_byte_ + escape_delay;
+}
+
+std::vector<std::uint16_t> KeyDecoder::decode(Clock::time_point now, bool quiet) {
+  std::vector<std::uint16_t> keys;
+  while (!pending_.empty()) {
+    Step step;
+    if (auto fallback = decode_after_lone_escape(now)) {
+      step = *fallback;
+    } else if (pending_[0] == escape) {
+      step = decode_escape(pending_, quiet);
+    } else {
+      step = {1, key_for_byte(static_cast<unsigned char>(pending_[0]))};
+    }
+    if (step.length == 0) break;
+    if (step.key) keys.push_back(*step.key);
+    if (step.lone_escape) {
+      after_lone_escape_ = true;
+      fallback_until_ = last_byte_ + fallback_window;
+    }
+    pending_.erase(0, step.length);
+  }
+  return keys;
+}
+
+// After an Esc that resolved on its own: the digit, or s, c, a and the digit,
+// of the function-key fallback typed by hand. Nothing when the bytes are not
+// that; they are then decoded as usual.
+std::optional<KeyDecoder::Step> KeyDecoder::decode_after_lone_escape(Clock::time_point now) {
+  if (!after_lone_escape_) return std::nullopt;
+  const auto c = static_cast<unsigned char>(pending_[0]);
+  if (is_digit(c)) {
+    after_lone_escape_ = false;
+    return Step{1, function_key(function_number(c), 0)};
+  }
+  if (auto mods = fallback_modifier(c)) {
+    if (pending_.size() >= 2) {
+      const auto next = static_cast<unsigned char>(pending_[1]);
+      if (is_digit(next)) {
+        after_lone_escape_ = false;
+        return Step{2, function_key(function_number(next), *mods)};
+      }
+    } else if (now - last_byte_ < fallback_window) {
+      return Step{};  // the digit may still come
+    }
+  }
+  after_lone_escape_ = false;
+  return std::nullopt;
+}
+
+bool KeyDecoder::extends_to_table_entry(std::string_view bytes) const {
+  auto it = table_.lower_bound(bytes);
+  if (it != table_.end() && it->first == bytes) ++it;
+  return it != table_.end() && it->first.starts_with(bytes);
+}
+
+// `bytes` starts with ESC.
+KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool quiet) const {
+  for (std::size_t len = std::min(bytes.size(), longest_entry_); len >= 2; --len) {
+    auto it = table_.find(bytes.substr(0, len));
+    if (it == table_.end()) continue;
+    if (len == bytes.size() && !quiet && extends_to_table_entry(bytes)) return {};
+    return {len, it->second};
+  }
+  if (!quiet && extends_to_table_entry(bytes)) return {};
+  if (bytes.size() == 1) return quiet ? Step{1, escape_key, true} : Step{};
+
+  const auto c = static_cast<unsigned char>(bytes[1]);
+  if (c == '[' || c == 'O') return decode_control_sequence(bytes, quiet);
+  if (c == escape) {
+    // Alt sent as an ESC prefix: ESC ESC O P is Alt-F1.
+    const Step inner = decode_escape(bytes.substr(1), quiet);
+    if (inner.length == 0) return {};
+    return {inner.length + 1, inner.key ? std::optional(with_alt(*inner.key)) : std::nullopt};
+  }
+  if (is_digit(c)) return {2, function_key(function_number(c), 0)};
+  if (auto mods = fallback_modifier(c)) {
+    if (bytes.size() == 2) {
+      if (!quiet) return {};
+    } else if (is_digit(static_cast<unsigned char>(bytes[2]))) {
+      return {3, function_key(function_number(static_cast<unsigned char>(bytes[2])), *mods)};
+    }
+    return {2, alt_key_for_byte(c)};
+  }
+  // ESC before a byte of a multibyte character: only the ESC goes here, the
+  // character's bytes are dropped one by one.
+  if (c >= 0x80) return {1, std::nullopt};
+  return {2, alt_key_for_byte(c)};
+}
+
+// ESC [ (CSI) or ESC O (SS3) that the table does not know: its extent by the
+// syntax of control sequences, so that it is dropped whole.
+KeyDecoder::Step KeyDecoder::decode_control_sequence(std::string_view bytes, bool quiet) const {
+  const bool is_csi = bytes[1] == '[';
+  std::size_t i = 2;
+  if (is_csi && bytes.size() > 2 && bytes[2] == '[') {
+    // The Linux console's ESC [ [ X: one byte more.
+    if (bytes.size() > 3) return {is_final(static_cast<unsigned char>(bytes[3])) ? 4u : 3u, {}};
+  } else {
+    while (i < bytes.size() && is_parameter(static_cast<unsigned char>(bytes[i]))) ++i;
+    if (is_csi) {
+      while (i < bytes.size() && is_intermediate(static_cast<unsigned char>(bytes[i]))) ++i;
+    }
+    if (i < bytes.size()) {
+      // A final byte ends the sequence; any other byte cannot belong to it and
+      // starts what comes next.
+      return {is_final(static_cast<unsigned char>(bytes[i])) ? i + 1 : i, {}};
+    }
+  }
+  if (bytes.size() >= max_sequence_length) return {bytes.size(), {}};
+  if (!quiet) return {};
+  // ESC [ or ESC O alone is what Alt-[ or Alt-O sends.
+  if (bytes.size() == 2) return {2, alt_key_for_byte(static_cast<unsigned char>(bytes[1]))};
+  return {bytes.size(), {}};
+}
+
+}  // namespace host

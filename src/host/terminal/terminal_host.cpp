@@ -1,0 +1,268 @@
+#include "host/terminal/terminal_host.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/terminal/curses_screen.h"
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/terminal_signals.h"
+
+namespace host {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Keys decoded but not yet given to the PC: a long paste is typed one key
+// at each of the program's waits, up to this many; the rest is dropped.
+constexpr std::size_t key_queue_capacity = 4096;
+// The pace of the screen: a frame of a 60 Hz display.
+constexpr auto frame_time = std::chrono::milliseconds(16);
+
+// The PC's timer ticks 1,193,182 / 65,536 times a second.
+constexpr std::uint64_t ticks_numerator = 1193182, ticks_denominator = 65536;
+
+// Stands where the PC's keyboard, display, speaker and clock are: the
+// terminal's input decoded into keystrokes, the displayed page drawn, the
+// bell for the speaker, the local time for the tick count.
+class TerminalHost final : public pc::Host {
+ public:
+  TerminalHost(CursesScreen& screen, const TerminalOptions& options,
+               const std::vector<KeySequence>& sequences)
+      : screen_(screen), options_(options), decoder_(sequences) {}
+
+  bool wait_for_input(pc::Machine& machine) override;
+  void speaker_started(pc::Machine& /*machine*/, double /*frequency_hz*/) override {
+    screen_.bell();
+  }
+  void time_passed(pc::Machine& machine, std::uint64_t emulated_us) override;
+  std::uint32_t clock_ticks() override;
+
+  // Real and emulated time start together now: the program runs at a period
+  // PC's pace from here.
+  void reset_pace(const pc::Machine& machine) {
+    pace_real_ = Clock::now();
+    pace_emulated_us_ = machine.emulated_us();
+  }
+  int stop_signal() const { return stop_signal_; }
+  bool hung_up() const { return hung_up_; }
+
+ private:
+  bool stopping() const { return stop_signal_ != 0 || hung_up_; }
+  void render(const pc::Machine& machine);
+  void wait_events(const pc::Machine& machine, std::optional<Clock::time_point> until);
+  void read_input();
+  void handle_signals(const pc::Machine& machine);
+  void queue_keys(const std::vector<std::uint16_t>& keys);
+
+  CursesScreen& screen_;
+  TerminalOptions options_;
+  KeyDecoder decoder_;
+  std::deque<std::uint16_t> keys_;
+  int stop_signal_ = 0;
+  bool hung_up_ = false;  // end of input: the terminal is gone
+  bool continued_by_us_ = false;
+  Clock::time_point last_render_{};
+  Clock::time_point pace_real_{};
+  std::uint64_t pace_emulated_us_ = 0;
+};
+
+// One keystroke per wait: bytes that arrive together are the terminal's
+// batching (a paste, a key's escape sequence), not type-ahead the program
+// should flush.
+bool TerminalHost::wait_for_input(pc::Machine& machine) {
+  for (;;) {
+    if (stop_signal_) return false;
+    if (!keys_.empty()) {
+      // During a burst the screen still follows, once a frame.
+      if (Clock::now() - last_render_ >= frame_time) render(machine);
+      machine.push_key(keys_.front());
+      keys_.pop_front();
+      reset_pace(machine);
+      return true;
+    }
+    if (hung_up_) return false;
+    render(machine);
+    wait_events(machine, decoder_.deadline());
+  }
+}
+
+// A BIOS call has let emulated time pass. When the program runs ahead of a
+// period PC by more than a frame since the last keyboard wait (the title
+// animation), the screen is shown and the difference slept, so that its
+// frames are seen; keystrokes never wait for this, the pace starts anew at
+// every keyboard wait.
+void TerminalHost::time_passed(pc::Machine& machine, std::uint64_t emulated_us) {
+  if (options_.turbo || stopping()) return;
+  const Clock::time_point target =
+      pace_real_ + std::chrono::microseconds(emulated_us - pace_emulated_us_);
+  if (target - Clock::now() <= frame_time) return;
+  render(machine);
+  while (!stopping() && Clock::now() < target) {
+    std::optional<Clock::time_point> until = target;
+    if (auto deadline = decoder_.deadline()) until = std::min(target, *deadline);
+    wait_events(machine, until);
+  }
+}
+
+std::uint32_t TerminalHost::clock_ticks() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const auto seconds =
+      static_cast<std::uint64_t>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec);
+  const std::uint64_t us = seconds * 1000000 + static_cast<std::uint64_t>(now.tv_nsec / 1000);
+  return static_cast<std::uint32_t>(us * ticks_numerator / ticks_denominator / 1000000);
+}
+
+void TerminalHost::render(const pc::Machine& machine) {
+  screen_.show(machine.displayed_page(), machine.cursor());
+  last_render_ = Clock::now();
+}
+
+// Sleeps in the kernel until input, a signal or `until` (forever without),
+// then handles what came.
+void TerminalHost::wait_events(const pc::Machine& machine, std::optional<Clock::time_point> until) {
+  int timeout_ms = -1;
+  if (until) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
+    timeout_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+  }
+  std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {signal_pipe::fd(), POLLIN, 0}}};
+  const int ready = poll(fds.data(), fds.size(), timeout_ms);
+  if (ready < 0 && errno != EINTR) {
+    hung_up_ = true;  // nothing left to wait on
+    return;
+  }
+  if (fds[1].revents & POLLIN) handle_signals(machine);
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) read_input();
+  if (auto deadline = decoder_.deadline(); deadline && Clock::now() >= *deadline) {
+    queue_keys(decoder_.resolve(Clock::now()));
+  }
+}
+
+void TerminalHost::read_input() {
+  std::array<char, 4096> buffer{};
+  const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
+  if (n > 0) {
+    queue_keys(decoder_.feed({buffer.data(), static_cast<std::size_t>(n)}, Clock::now()));
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    hung_up_ = true;
+    queue_keys(decoder_.finish());
+  }
+}
+
+void TerminalHost::handle_signals(const pc::Machine& machine) {
+  for (int sig : signal_pipe::take()) {
+    switch (sig) {
+      case SIGWINCH:
+        screen_.follow_resize();
+        render(machine);
+        break;
+      case SIGTERM:
+      case SIGHUP:
+      case SIGINT:
+        if (!stop_signal_) stop_signal_ = sig;
+        break;
+      case SIGTSTP:
+        screen_.suspend();
+        signal_pipe::stop_process();
+        continued_by_us_ = true;
+        screen_.resume();
+        render(machine);
+        break;
+      case SIGCONT:
+        // Stopped from outside (SIGSTOP): the terminal may have been changed
+        // meanwhile, so it is taken again from scratch.
+        if (!continued_by_us_) {
+          screen_.suspend();
+          screen_.resume();
+          render(machine);
+        }
+        continued_by_us_ = false;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void TerminalHost::queue_keys(const std::vector<std::uint16_t>& keys) {
+  for (std::uint16_t key : keys) {
+    if (keys_.size() >= key_queue_capacity) break;
+    keys_.push_back(key);
+  }
+}
+
+// Signal handling and the crash handler, in place from before curses starts
+// until after it has given the terminal back.
+struct SignalsInstalled {
+  bool ok = signal_pipe::install();
+  ~SignalsInstalled() {
+    disarm_crash_restore();
+    signal_pipe::uninstall();
+  }
+};
+
+}  // namespace
+
+int run_terminal(const TerminalOptions& options,
+                 const std::function<int(pc::Machine&)>& program_main) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("calbrix: standard input and output must be a terminal (--headless runs without)\n",
+               stderr);
+    return 2;
+  }
+  std::setlocale(LC_ALL, "");
+  SignalsInstalled signals;
+  if (!signals.ok) {
+    std::perror("calbrix: cannot set up signal handling");
+    return 2;
+  }
+  std::string error;
+  std::unique_ptr<CursesScreen> screen =
+      CursesScreen::open({options.adapter, options.ansi_palette}, error);
+  if (!screen) {
+    std::fprintf(stderr, "calbrix: %s\n", error.c_str());
+    return 2;
+  }
+  arm_crash_restore(screen->saved_modes(), screen->restore_bytes());
+
+  const char* term = std::getenv("TERM");
+  std::vector<KeySequence> sequences = builtin_key_sequences(family_for_term(term ? term : ""));
+  for (KeySequence& s : screen->terminfo_key_sequences()) sequences.push_back(std::move(s));
+  TerminalHost host(*screen, options, sequences);
+
+  pc::Machine machine(options.adapter, &host);
+  host.reset_pace(machine);
+  const int status = machine.run_program([&] { return program_main(machine); });
+
+  screen->close();
+  if (!host.hung_up()) {
+    screen->leave_picture(machine.displayed_page(), machine.cursor());
+    // What was typed but not read never reaches the shell.
+    tcflush(STDIN_FILENO, TCIFLUSH);
+  }
+  if (host.stop_signal()) return 128 + host.stop_signal();
+  return status;
+}
+
+}  // namespace host
