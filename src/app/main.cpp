@@ -1,0 +1,278 @@
+// The command line: the terminal front end by default, or headless with a
+// key script. Script errors and bad options are reported on one line and exit
+// with status 2 before anything runs.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/platform.h"
+#include "host/headless/headless_host.h"
+#include "host/headless/key_script.h"
+#include "host/terminal/terminal_host.h"
+#include "pc/machine.h"
+#include "ui/calculator.h"
+
+#ifndef CALBRIX_VERSION
+#define CALBRIX_VERSION "0.0.0"
+#endif
+
+namespace {
+
+constexpr int exit_usage = 2;
+
+constexpr std::string_view usage_text = R"(Usage:
+  calbrix [--adapter color|mono] [--palette ansi] [--turbo]
+  calbrix --headless [--keys TEXT]... [--script FILE|-] [--format text|json]
+          [--adapter color|mono]
+  calbrix --help | --version
+)";
+
+constexpr std::string_view help_text = R"(
+A programmer's calculator from the days of DOS, on a PC of its own in
+software. Without --headless it runs in the terminal; with it, a key script
+types and snapshots of the screen are written to standard output.
+
+Options:
+  --adapter color|mono  the PC's display adapter (default color)
+  --palette ansi        terminal: the terminal's own colours, not the PC's
+  --turbo               terminal: run the title at full speed
+  --headless            run from key scripts, without a terminal
+  --keys TEXT           headless: a key script; may be given several times
+  --script FILE|-       headless: a key script file (- reads standard input),
+                        read after every --keys script
+  --format text|json    headless: snapshot format (default text)
+  --help                show this help and exit
+  --version             show the version and exit
+
+Key names (in key scripts):
+  F1 ... F10            function keys; with a prefix S- (Shift), C- (Ctrl)
+                        or A- (Alt): S-F1, C-F2, A-F10
+  Enter Backspace Esc Tab Space
+  a A 1 - % ...         one printable ASCII character: that key of a US
+                        keyboard (a is key:1E61); not # " [ ], which the
+                        script syntax takes: type those inside "text"
+  key:XXXX              any BIOS key code in hexadecimal, scan code then
+                        character (key:0000, key:4A2D, key:00B1)
+
+Key scripts:
+  Tokens are separated by white space. Besides key names:
+  "text"                each character typed in turn (\" and \\ inside)
+  [ ... ]               the keystrokes inside arrive together, as type-ahead
+                        (the brackets need no white space around them)
+  snap                  write a snapshot
+  #                     at the start of a token: a comment to the end of
+                        the line (the key # is "#" or key:0423)
+  The next keystroke (or group) arrives only when the program waits for a
+  key, and a snap is taken at such a wait, before it. When the script is used
+  up the program shuts down as on quitting, a final snapshot is written and
+  calbrix exits with status 0. A script error exits with status 2 and runs
+  nothing.
+
+Snapshots:
+  text                  the screen as 25 lines of 80 code page 437 glyphs in
+                        UTF-8, then: @ cursor ROW,COL visible|hidden
+                        shape START,END beeps N
+  json                  one object a line: {"screen":[25 strings],"attr":[25
+                        strings of 160 hex digits],"cursor":{"row":R,"col":C,
+                        "start":S,"end":E,"visible":B},"beeps":N,"ended":B};
+                        ended is true for the final snapshot only
+
+)";
+
+// A value of an option, or a fault in the command line.
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  bool headless = false;
+  std::vector<std::string> keys;
+  std::optional<std::string> script_path;
+  std::optional<host::SnapshotFormat> format;
+  pc::Adapter adapter = pc::Adapter::color;
+  std::optional<std::string> palette;
+  bool turbo = false;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+std::string quoted(std::string_view text) {
+  return "\"" + host::escape_for_terminal(text) + "\"";
+}
+
+// Reads the options in order; --help and --version end the reading.
+class OptionReader {
+ public:
+  OptionReader(int argc, char** argv) : args_(argv + 1, argv + argc) {}
+
+  CommandLine read() {
+    CommandLine line;
+    while (next_ < args_.size()) {
+      std::string_view arg = args_[next_++];
+      std::optional<std::string_view> attached;
+      if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+        attached = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+      }
+      if (arg == "--help" || arg == "--version") {
+        no_value(arg, attached);
+        (arg == "--help" ? line.help : line.version) = true;
+        return line;
+      }
+      if (arg == "--headless") {
+        no_value(arg, attached);
+        line.headless = true;
+      } else if (arg == "--turbo") {
+        no_value(arg, attached);
+        line.turbo = true;
+      } else if (arg == "--keys") {
+        line.keys.emplace_back(value(arg, attached));
+      } else if (arg == "--script") {
+        if (line.script_path) throw UsageError{"--script may be given once only"};
+        line.script_path = value(arg, attached);
+      } else if (arg == "--format") {
+        const std::string_view v = value(arg, attached);
+        if (v != "text" && v != "json") bad_value(arg, v, "text or json");
+        line.format = v == "json" ? host::SnapshotFormat::json : host::SnapshotFormat::text;
+      } else if (arg == "--adapter") {
+        const std::string_view v = value(arg, attached);
+        if (v != "color" && v != "mono") bad_value(arg, v, "color or mono");
+        line.adapter = v == "mono" ? pc::Adapter::mono : pc::Adapter::color;
+      } else if (arg == "--palette") {
+        const std::string_view v = value(arg, attached);
+        if (v != "ansi") bad_value(arg, v, "ansi");
+        line.palette = v;
+      } else if (arg.starts_with("-") && arg != "-") {
+        throw UsageError{"unknown option " + quoted(arg) + "; calbrix --help lists the options"};
+      } else {
+        throw UsageError{"unexpected argument " + quoted(arg) +
+                         "; calbrix takes options only (see calbrix --help)"};
+      }
+    }
+    check_mode(line);
+    return line;
+  }
+
+ private:
+  static void no_value(std::string_view option, std::optional<std::string_view> attached) {
+    if (attached) throw UsageError{std::string(option) + " takes no value"};
+  }
+
+  std::string_view value(std::string_view option, std::optional<std::string_view> attached) {
+    if (attached) return *attached;
+    if (next_ >= args_.size()) throw UsageError{std::string(option) + " needs a value"};
+    return args_[next_++];
+  }
+
+  [[noreturn]] static void bad_value(std::string_view option, std::string_view value,
+                                     std::string_view expected) {
+    throw UsageError{std::string(option) + " takes " + std::string(expected) + ", not " +
+                     quoted(value)};
+  }
+
+  // Options of one front end make no sense with the other.
+  static void check_mode(const CommandLine& line) {
+    if (line.headless) {
+      if (line.palette) throw UsageError{"--palette is for the terminal, not --headless"};
+      if (line.turbo) throw UsageError{"--turbo is for the terminal, not --headless"};
+      return;
+    }
+    const char* headless_only = !line.keys.empty() ? "--keys"
+                                : line.script_path ? "--script"
+                                : line.format      ? "--format"
+                                                   : nullptr;
+    if (headless_only) throw UsageError{std::string(headless_only) + " needs --headless"};
+  }
+
+  std::vector<std::string_view> args_;
+  std::size_t next_ = 0;
+};
+
+std::optional<std::string> read_script_file(const std::string& path) {
+  std::ostringstream text;
+  if (path == "-") {
+    text << std::cin.rdbuf();
+    if (std::cin.bad()) return std::nullopt;
+    return text.str();
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  text << file.rdbuf();
+  if (file.bad()) return std::nullopt;
+  return text.str();
+}
+
+// Every script, in order, into one; the first error ends the run.
+std::optional<host::KeyScript> read_scripts(const CommandLine& line) {
+  host::KeyScript script;
+  auto fail = [](const std::string& message) {
+    std::fprintf(stderr, "calbrix: %s\n", message.c_str());
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i < line.keys.size(); ++i) {
+    if (const auto error = host::parse_key_script(line.keys[i], script)) {
+      const std::string source =
+          line.keys.size() == 1 ? "--keys" : "--keys script " + std::to_string(i + 1);
+      return fail(host::describe_script_error(*error, source));
+    }
+  }
+  if (line.script_path) {
+    const std::string& path = *line.script_path;
+    const std::string source = path == "-" ? "script on standard input" : "script " + quoted(path);
+    const auto text = read_script_file(path);
+    if (!text) return fail("cannot read " + source + ": " + std::strerror(errno));
+    if (const auto error = host::parse_key_script(*text, script)) {
+      return fail(host::describe_script_error(*error, source));
+    }
+  }
+  return script;
+}
+
+// The calculator, started afresh on the Machine it is given.
+int run_calculator(pc::Machine& machine) {
+  console::attach_machine(machine);
+  ui::reset_program_state();
+  return ui::main();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine line;
+  try {
+    line = OptionReader(argc, argv).read();
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "calbrix: %s\n", error.message.c_str());
+    return exit_usage;
+  }
+  if (line.help) {
+    std::fwrite(usage_text.data(), 1, usage_text.size(), stdout);
+    std::fwrite(help_text.data(), 1, help_text.size(), stdout);
+    std::fputs(host::terminal_keys_help().c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (line.version) {
+    std::puts("calbrix " CALBRIX_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (line.headless) {
+    const auto script = read_scripts(line);
+    if (!script) return exit_usage;
+    host::HeadlessOptions options;
+    options.adapter = line.adapter;
+    options.format = line.format.value_or(host::SnapshotFormat::text);
+    return host::run_headless(options, *script, run_calculator, stdout);
+  }
+  host::TerminalOptions options;
+  options.adapter = line.adapter;
+  options.ansi_palette = line.palette.has_value();
+  options.turbo = line.turbo;
+  return host::run_terminal(options, run_calculator);
+}

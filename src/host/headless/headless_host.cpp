@@ -1,0 +1,51 @@
+#include "host/headless/headless_host.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace host {
+
+HeadlessHost::HeadlessHost(const KeyScript& script, SnapshotFormat format, std::FILE* out)
+    : script_(script), format_(format), out_(out) {}
+
+bool HeadlessHost::wait_for_input(pc::Machine& machine) {
+  while (next_step_ < script_.steps.size()) {
+    const ScriptStep& step = script_.steps[next_step_++];
+    if (step.kind == ScriptStep::Kind::snap) {
+      write_snapshot(machine, false);
+      continue;
+    }
+    // Beyond 15 keystrokes the buffer is full and drops the rest, as the
+    // keyboard interrupt of a PC does with type-ahead.
+    for (const std::uint16_t key : script_.keys_of(step)) machine.push_key(key);
+    return true;
+  }
+  return false;
+}
+
+void HeadlessHost::write_final_snapshot(const pc::Machine& machine) {
+  write_snapshot(machine, true);
+}
+
+void HeadlessHost::write_snapshot(const pc::Machine& machine, bool ended) {
+  buffer_.clear();
+  append_snapshot(machine, format_, ended, buffer_);
+  if (output_ok_ && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
+    output_ok_ = false;
+  }
+}
+
+int run_headless(const HeadlessOptions& options, const KeyScript& script,
+                 const std::function<int(pc::Machine&)>& program_main, std::FILE* out) {
+  HeadlessHost host(script, options.format, out);
+  pc::Machine machine(options.adapter, &host);
+  machine.run_program([&] { return program_main(machine); });
+  host.write_final_snapshot(machine);
+  if (!host.output_ok() || std::fflush(out) != 0 || std::ferror(out)) {
+    std::fprintf(stderr, "calbrix: cannot write the snapshots: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace host

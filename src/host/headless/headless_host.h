@@ -1,0 +1,56 @@
+// The headless front end: a key script types, snapshots show the screen.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "host/headless/key_script.h"
+#include "host/headless/snapshot.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+
+namespace host {
+
+// Delivers a script's steps at the program's keyboard waits: at each wait it
+// writes the snapshots that come next, then puts the next keystroke or
+// bracket group into the keyboard buffer. When the script is used up, input
+// has ended. No time passes and the clock stands at midnight, so every run of
+// a script is the same.
+class HeadlessHost : public pc::Host {
+ public:
+  HeadlessHost(const KeyScript& script, SnapshotFormat format, std::FILE* out);
+  HeadlessHost(const HeadlessHost&) = delete;
+  HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+  bool wait_for_input(pc::Machine& machine) override;
+
+  // The snapshot after the program has ended (`ended` in JSON).
+  void write_final_snapshot(const pc::Machine& machine);
+
+  // False once a write to `out` has failed.
+  bool output_ok() const { return output_ok_; }
+
+ private:
+  void write_snapshot(const pc::Machine& machine, bool ended);
+
+  const KeyScript& script_;
+  std::size_t next_step_ = 0;
+  SnapshotFormat format_;
+  std::FILE* out_;
+  std::string buffer_;  // reused, so that a snapshot allocates nothing
+  bool output_ok_ = true;
+};
+
+struct HeadlessOptions {
+  pc::Adapter adapter = pc::Adapter::color;
+  SnapshotFormat format = SnapshotFormat::text;
+};
+
+// Runs the program on a fresh Machine driven by the script, writes the
+// snapshots and the final one to `out`. Returns the exit status: 0, or 1
+// (with a message on standard error) when the snapshots could not be written.
+int run_headless(const HeadlessOptions& options, const KeyScript& script,
+                 const std::function<int(pc::Machine&)>& program_main, std::FILE* out);
+
+}  // namespace host

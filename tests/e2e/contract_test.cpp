@@ -1,0 +1,330 @@
+// The headless front end and the command line, as scripts and tools use them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "calbrix_process.h"
+#include "json_reader.h"
+#include "snapshot_text.h"
+
+namespace {
+
+using e2e::JsonValue;
+using e2e::ProcessResult;
+using e2e::run_calbrix;
+
+std::vector<std::string> headless(std::vector<std::string> args) {
+  args.insert(args.begin(), "--headless");
+  return args;
+}
+
+void expect_clean_exit(const ProcessResult& r) {
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
+// Each byte is printable ASCII: nothing can act on a terminal.
+bool printable_ascii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char ch) {
+    return static_cast<unsigned char>(ch) >= 0x20 && static_cast<unsigned char>(ch) <= 0x7E;
+  });
+}
+
+// A usage or script error: one line on standard error, nothing run.
+void expect_usage_error(const ProcessResult& r) {
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_status, 2);
+  EXPECT_EQ(r.out, "");
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.back(), '\n');
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_TRUE(r.err.starts_with("calbrix: ")) << r.err;
+  EXPECT_TRUE(printable_ascii(r.err.substr(0, r.err.size() - 1))) << r.err;
+}
+
+bool is_integer(const JsonValue& v) {
+  return v.type == JsonValue::Type::number && !v.number.empty() &&
+         std::all_of(v.number.begin(), v.number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Checks one JSON snapshot line against the format, field by field.
+JsonValue expect_json_snapshot(const std::string& line, bool ended) {
+  std::string error;
+  const auto parsed = e2e::parse_json(line, &error);
+  EXPECT_TRUE(parsed.has_value()) << error;
+  if (!parsed) return {};
+  const JsonValue& snap = *parsed;
+  EXPECT_EQ(snap.type, JsonValue::Type::object);
+  EXPECT_EQ(snap.keys(), (std::vector<std::string>{"screen", "attr", "cursor", "beeps", "ended"}));
+
+  const JsonValue* screen = snap.find("screen");
+  const JsonValue* attr = snap.find("attr");
+  const JsonValue* cursor = snap.find("cursor");
+  const JsonValue* beeps = snap.find("beeps");
+  const JsonValue* ended_value = snap.find("ended");
+  if (!screen || !attr || !cursor || !beeps || !ended_value) return snap;
+
+  EXPECT_EQ(screen->type, JsonValue::Type::array);
+  EXPECT_EQ(screen->array.size(), 25u);
+  for (const JsonValue& row : screen->array) {
+    EXPECT_EQ(row.type, JsonValue::Type::string);
+    EXPECT_EQ(e2e::code_points(row.string), 80u) << row.string;
+  }
+  EXPECT_EQ(attr->array.size(), 25u);
+  for (const JsonValue& row : attr->array) {
+    EXPECT_EQ(row.type, JsonValue::Type::string);
+    EXPECT_EQ(row.string.size(), 160u);
+    EXPECT_EQ(row.string.find_first_not_of("0123456789ABCDEF"), std::string::npos) << row.string;
+  }
+  EXPECT_EQ(cursor->keys(), (std::vector<std::string>{"row", "col", "start", "end", "visible"}));
+  for (const char* field : {"row", "col", "start", "end"}) {
+    const JsonValue* v = cursor->find(field);
+    EXPECT_TRUE(v && is_integer(*v)) << field;
+  }
+  const JsonValue* visible = cursor->find("visible");
+  EXPECT_TRUE(visible && visible->type == JsonValue::Type::boolean);
+  EXPECT_TRUE(is_integer(*beeps));
+  EXPECT_EQ(ended_value->type, JsonValue::Type::boolean);
+  EXPECT_EQ(ended_value->boolean, ended);
+  return snap;
+}
+
+std::string cursor_field(const JsonValue& snap, const char* field) {
+  const JsonValue* cursor = snap.find("cursor");
+  const JsonValue* v = cursor ? cursor->find(field) : nullptr;
+  if (!v) return "";
+  return v->type == JsonValue::Type::boolean ? (v->boolean ? "true" : "false") : v->number;
+}
+
+TEST(HeadlessJson, SnapAndFinalSnapshotAreValidJsonLines) {
+  const ProcessResult r = run_calbrix(headless({"--keys", "snap", "--format", "json"}));
+  expect_clean_exit(r);
+  ASSERT_FALSE(r.out.empty());
+  EXPECT_EQ(r.out.back(), '\n');
+  const auto lines = e2e::split_lines(r.out);
+  ASSERT_EQ(lines.size(), 2u);
+  expect_json_snapshot(lines[0], false);
+  const JsonValue last = expect_json_snapshot(lines[1], true);
+  // After the end of input the program has shut down as on quitting.
+  EXPECT_EQ(cursor_field(last, "row"), "18");
+  EXPECT_EQ(cursor_field(last, "col"), "0");
+  EXPECT_EQ(cursor_field(last, "start"), "6");
+  EXPECT_EQ(cursor_field(last, "end"), "7");
+  EXPECT_EQ(cursor_field(last, "visible"), "true");
+}
+
+// The text and JSON formats show the same screen and cursor.
+TEST(HeadlessFormats, TextAndJsonAgree) {
+  const std::string keys = "snap F2 snap";
+  const ProcessResult text = run_calbrix(headless({"--keys", keys}));
+  const ProcessResult json = run_calbrix(headless({"--keys", keys, "--format", "json"}));
+  expect_clean_exit(text);
+  expect_clean_exit(json);
+  const auto text_lines = e2e::split_lines(text.out);
+  const auto json_lines = e2e::split_lines(json.out);
+  ASSERT_EQ(json_lines.size(), 3u);
+  ASSERT_EQ(text_lines.size(), 3 * e2e::text_snapshot_lines);
+  const std::regex cursor_line(
+      R"(@ cursor (\d+),(\d+) (visible|hidden) shape (\d+),(\d+) beeps (\d+))");
+  for (std::size_t s = 0; s < json_lines.size(); ++s) {
+    const JsonValue snap = expect_json_snapshot(json_lines[s], s + 1 == json_lines.size());
+    const std::size_t first = s * e2e::text_snapshot_lines;
+    const JsonValue* screen = snap.find("screen");
+    ASSERT_TRUE(screen);
+    for (std::size_t row = 0; row < 25; ++row) {
+      EXPECT_EQ(e2e::code_points(text_lines[first + row]), 80u);
+      EXPECT_EQ(text_lines[first + row], screen->array[row].string) << "snapshot " << s;
+    }
+    std::smatch m;
+    const std::string& last = text_lines[first + 25];
+    ASSERT_TRUE(std::regex_match(last, m, cursor_line)) << last;
+    EXPECT_EQ(m[1], cursor_field(snap, "row"));
+    EXPECT_EQ(m[2], cursor_field(snap, "col"));
+    EXPECT_EQ(m[3] == "visible" ? "true" : "false", cursor_field(snap, "visible"));
+    EXPECT_EQ(m[4], cursor_field(snap, "start"));
+    EXPECT_EQ(m[5], cursor_field(snap, "end"));
+    EXPECT_EQ(m[6], snap.find("beeps")->number);
+  }
+}
+
+// The monochrome adapter's page (B000h) is what the snapshots show: the same
+// picture as in colour, and the monochrome cursor at the end.
+TEST(HeadlessMono, ShowsTheMonochromePage) {
+  const ProcessResult mono =
+      run_calbrix(headless({"--adapter", "mono", "--format", "json", "--keys", "snap"}));
+  const ProcessResult color = run_calbrix(headless({"--format", "json", "--keys", "snap"}));
+  expect_clean_exit(mono);
+  expect_clean_exit(color);
+  const auto mono_lines = e2e::split_lines(mono.out);
+  const auto color_lines = e2e::split_lines(color.out);
+  ASSERT_EQ(mono_lines.size(), 2u);
+  ASSERT_EQ(color_lines.size(), 2u);
+  for (std::size_t s = 0; s < 2; ++s) {
+    const JsonValue m = expect_json_snapshot(mono_lines[s], s == 1);
+    const JsonValue c = expect_json_snapshot(color_lines[s], s == 1);
+    ASSERT_TRUE(m.find("screen") && c.find("screen"));
+    std::string mono_screen, color_screen;
+    for (const auto& row : m.find("screen")->array) mono_screen += row.string;
+    for (const auto& row : c.find("screen")->array) color_screen += row.string;
+    EXPECT_EQ(mono_screen, color_screen);
+    EXPECT_NE(mono_screen.find_first_not_of(' '), std::string::npos);
+    if (s == 1) {
+      EXPECT_EQ(cursor_field(m, "start"), "12");
+      EXPECT_EQ(cursor_field(m, "end"), "13");
+    }
+  }
+}
+
+// --keys scripts come first, in order, then the --script file, wherever
+// the options stand; standard input serves as a script file too.
+TEST(HeadlessScripts, AreReadInOrder) {
+  const ProcessResult one = run_calbrix(headless({"--keys", "snap F2 snap F2 snap"}));
+  expect_clean_exit(one);
+  EXPECT_EQ(e2e::split_lines(one.out).size(), 4 * e2e::text_snapshot_lines);
+
+  const e2e::TempFile file("F2 # a comment\nsnap\n");
+  const ProcessResult split =
+      run_calbrix(headless({"--script", file.path(), "--keys", "snap F2", "--keys", "snap"}));
+  expect_clean_exit(split);
+  EXPECT_EQ(split.out, one.out);
+
+  const ProcessResult piped =
+      run_calbrix(headless({"--keys=snap F2", "--script", "-"}), "snap F2 snap");
+  expect_clean_exit(piped);
+  EXPECT_EQ(piped.out, one.out);
+}
+
+// Keys in brackets arrive together: the key loop handles the first and
+// discards the rest as type-ahead.
+TEST(HeadlessScripts, GroupsArriveAsTypeAhead) {
+  const ProcessResult one_by_one = run_calbrix(headless({"--keys", "F2 F2 snap"}));
+  const ProcessResult grouped = run_calbrix(headless({"--keys", "[F2 F2] snap"}));
+  const ProcessResult single = run_calbrix(headless({"--keys", "F2 snap"}));
+  expect_clean_exit(one_by_one);
+  expect_clean_exit(grouped);
+  expect_clean_exit(single);
+  EXPECT_EQ(grouped.out, single.out);
+  EXPECT_NE(grouped.out, one_by_one.out);
+}
+
+TEST(HeadlessScripts, RepeatedRunsAreIdentical) {
+  const std::vector<std::string> args = headless({"--keys", "F1 snap Esc \"12\" Enter F3 snap"});
+  const ProcessResult first = run_calbrix(args);
+  expect_clean_exit(first);
+  EXPECT_EQ(run_calbrix(args).out, first.out);
+}
+
+struct ErrorCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<std::string> message_parts;  // each must appear in the message
+};
+
+std::ostream& operator<<(std::ostream& os, const ErrorCase& c) {
+  return os << c.name;
+}
+
+class UsageErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(UsageErrors, GiveOneLineAndStatus2) {
+  const ProcessResult r = run_calbrix(GetParam().args);
+  expect_usage_error(r);
+  for (const std::string& part : GetParam().message_parts) {
+    EXPECT_NE(r.err.find(part), std::string::npos) << "'" << part << "' not in: " << r.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Script, UsageErrors,
+    testing::Values(ErrorCase{"unknown_token",
+                              headless({"--keys", "F1 snap\nF3 Foo"}),
+                              {"line 2", "unknown token", "\"Foo\""}},
+                    ErrorCase{"bad_key_code",
+                              headless({"--keys", "key:12345"}),
+                              {"line 1", "bad key code", "\"key:12345\""}},
+                    ErrorCase{"bad_key_digits", headless({"--keys", "key:4G2D"}), {"\"key:4G2D\""}},
+                    ErrorCase{"close_without_open",
+                              headless({"--keys", "F2 ]"}),
+                              {"line 1", "unbalanced bracket", "\"]\""}},
+                    ErrorCase{"open_never_closed",
+                              headless({"--keys", "\n\n[F2 F3\nF4"}),
+                              {"line 3", "unbalanced bracket", "\"[\""}},
+                    ErrorCase{
+                        "unterminated_text", headless({"--keys", "\"12"}), {"unterminated text"}},
+                    ErrorCase{"second_keys_named",
+                              headless({"--keys", "F1", "--keys", "F1 F99"}),
+                              {"--keys script 2", "line 1", "\"F99\""}},
+                    ErrorCase{"control_bytes_escaped",
+                              headless({"--keys", "\x1B[2J\x07\xFF"}),
+                              {"\\x1B", "\\x07", "\\xFF"}},
+                    ErrorCase{"missing_file",
+                              headless({"--script", "/nonexistent/keys"}),
+                              {"cannot read", "/nonexistent/keys"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, UsageErrors,
+    testing::Values(
+        ErrorCase{"unknown_option", {"--bogus"}, {"\"--bogus\""}},
+        ErrorCase{"short_option", {"-x"}, {"\"-x\""}},
+        ErrorCase{"argument", {"--headless", "keys.txt"}, {"\"keys.txt\""}},
+        ErrorCase{"bad_format", headless({"--format", "xml"}), {"--format", "\"xml\""}},
+        ErrorCase{"bad_adapter", {"--adapter", "cga"}, {"--adapter", "\"cga\""}},
+        ErrorCase{"bad_palette", {"--palette", "rgb"}, {"--palette", "\"rgb\""}},
+        ErrorCase{"missing_value", headless({"--keys"}), {"--keys"}},
+        ErrorCase{"value_on_flag", {"--headless=yes"}, {"--headless"}},
+        ErrorCase{"script_twice", headless({"--script", "-", "--script", "-"}), {"--script"}},
+        ErrorCase{"keys_without_headless", {"--keys", "F1"}, {"--keys", "--headless"}},
+        ErrorCase{"format_without_headless", {"--format", "json"}, {"--format"}},
+        ErrorCase{"turbo_with_headless", headless({"--turbo"}), {"--turbo"}},
+        ErrorCase{"palette_with_headless", headless({"--palette", "ansi"}), {"--palette"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A megabyte of noise is refused with a clear message, from a file or a pipe.
+TEST(HeadlessScripts, RandomBytesGiveAClearError) {
+  std::mt19937 random(20240229);
+  std::string noise(1 << 20, '\0');
+  for (char& ch : noise) ch = static_cast<char>(random() & 0xFF);
+  const e2e::TempFile file(noise);
+  for (const auto& r : {run_calbrix(headless({"--script", file.path()})),
+                        run_calbrix(headless({"--script", "-"}), noise)}) {
+    expect_usage_error(r);
+    EXPECT_NE(r.err.find("line "), std::string::npos) << r.err;
+    EXPECT_LT(r.err.size(), 300u);
+  }
+}
+
+TEST(CommandLine, HelpListsUsageKeysAndScriptSyntax) {
+  const ProcessResult r = run_calbrix({"--help"});
+  expect_clean_exit(r);
+  for (const char* part :
+       {"calbrix --headless [--keys TEXT]... [--script FILE|-] [--format text|json]",
+        "calbrix --help | --version", "S-F1", "C-F2", "A-F10", "Enter", "Backspace", "Esc", "Tab",
+        "Space", "key:XXXX", "\"text\"", "[ ... ]", "snap", "#", "then a digit",
+        "then s, c or a"}) {
+    EXPECT_NE(r.out.find(part), std::string::npos) << part;
+  }
+  for (const std::string& line : e2e::split_lines(r.out)) {
+    EXPECT_LE(e2e::code_points(line), 79u) << line;
+    EXPECT_TRUE(printable_ascii(line)) << line;
+  }
+  // Options after --help are not read.
+  EXPECT_EQ(run_calbrix({"--help", "--bogus"}).out, r.out);
+}
+
+TEST(CommandLine, VersionNamesTheProgram) {
+  const ProcessResult r = run_calbrix({"--version"});
+  expect_clean_exit(r);
+  EXPECT_TRUE(std::regex_match(r.out, std::regex("calbrix [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "host/key_names.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct NamedCode {
+  const char* name;
+  std::uint16_t code;
+};
+
+// The names a key script may use, with the BIOS key codes they stand for.
+constexpr NamedCode named_codes[] = {
+    {"F1", 0x3B00},       {"F10", 0x4400},      {"S-F1", 0x5400},     {"S-F10", 0x5D00},
+    {"C-F1", 0x5E00},     {"C-F2", 0x5F00},     {"C-F10", 0x6700},    {"A-F1", 0x6800},
+    {"A-F10", 0x7100},    {"F5", 0x3F00},       {"Enter", 0x1C0D},    {"Backspace", 0x0E08},
+    {"Esc", 0x011B},      {"Tab", 0x0F09},      {"Space", 0x3920},    {"a", 0x1E61},
+    {"A", 0x1E41},        {"1", 0x0231},        {"-", 0x0C2D},        {"%", 0x0625},
+    {"#", 0x0423},        {"0", 0x0B30},        {"9", 0x0A39},        {"z", 0x2C7A},
+    {"~", 0x297E},        {"/", 0x352F},        {"?", 0x353F},        {"+", 0x0D2B},
+    {"key:0000", 0x0000}, {"key:4A2D", 0x4A2D}, {"key:00B1", 0x00B1}, {"key:4a2d", 0x4A2D},
+    {"key:B1", 0x00B1},   {"key:FFFF", 0xFFFF},
+};
+
+TEST(KeyNames, NamesGiveTheirCodes) {
+  for (const auto& [name, code] : named_codes) {
+    const auto parsed = host::parse_key_name(name);
+    ASSERT_TRUE(parsed.has_value()) << name;
+    EXPECT_EQ(*parsed, code) << name;
+  }
+}
+
+TEST(KeyNames, UnknownNamesAreRejected) {
+  for (const char* name :
+       {"",     "F0",    "F11",  "F01",       "f1",       "S-",     "S-F0",   "X-F1",
+        "s-F1", "enter", "key:", "key:12345", "key:xyz",  "key:-1", "key:+1", "key: 12",
+        "ab",   "snap",  "\x01", "\x7F",      "\xC3\xA9", " "}) {
+    EXPECT_FALSE(host::parse_key_name(name).has_value()) << '"' << name << '"';
+  }
+}
+
+// Every 16-bit code has a name that reads back as that code, and that name is
+// the one key_name gives again.
+TEST(KeyNames, EveryCodeRoundTrips) {
+  for (std::uint32_t code = 0; code <= 0xFFFF; ++code) {
+    const std::string name = host::key_name(static_cast<std::uint16_t>(code));
+    const auto parsed = host::parse_key_name(name);
+    ASSERT_TRUE(parsed.has_value()) << name;
+    ASSERT_EQ(*parsed, code) << name;
+    ASSERT_EQ(host::key_name(*parsed), name);
+  }
+}
+
+TEST(KeyNames, PreferTheTableName) {
+  EXPECT_EQ(host::key_name(0x5400), "S-F1");
+  EXPECT_EQ(host::key_name(0x7100), "A-F10");
+  EXPECT_EQ(host::key_name(0x1C0D), "Enter");
+  EXPECT_EQ(host::key_name(0x3920), "Space");
+  EXPECT_EQ(host::key_name(0x1E61), "a");
+  EXPECT_EQ(host::key_name(0x0625), "%");
+  // Not the US keyboard's scan code for the character: only a code.
+  EXPECT_EQ(host::key_name(0x4A2D), "key:4A2D");
+  EXPECT_EQ(host::key_name(0x0061), "key:0061");
+  EXPECT_EQ(host::key_name(0x3B01), "key:3B01");
+  EXPECT_EQ(host::key_name(0x0000), "key:0000");
+  EXPECT_EQ(host::key_name(0x0020), "key:0020");
+}
+
+// The characters that key scripts read as syntax are named by their code, so
+// that every name is also a script token.
+TEST(KeyNames, ScriptSyntaxCharactersAreNamedByCode) {
+  EXPECT_EQ(host::key_name(0x0423), "key:0423");
+  EXPECT_EQ(host::key_name(0x2822), "key:2822");
+  EXPECT_EQ(host::key_name(0x1A5B), "key:1A5B");
+  EXPECT_EQ(host::key_name(0x1B5D), "key:1B5D");
+}
+
+TEST(KeyNames, AsciiGivesUsKeyboardCodes) {
+  struct Case {
+    unsigned char ch;
+    std::uint16_t code;
+  };
+  for (const auto& [ch, code] :
+       {Case{'a', 0x1E61}, Case{'A', 0x1E41}, Case{'1', 0x0231}, Case{'!', 0x0221},
+        Case{'-', 0x0C2D}, Case{'%', 0x0625}, Case{' ', 0x3920}, Case{'\r', 0x1C0D},
+        Case{'\b', 0x0E08}, Case{'\t', 0x0F09}, Case{0x1B, 0x011B}, Case{0x01, 0x1E01},
+        Case{0x03, 0x2E03}, Case{0x0A, 0x240A}, Case{0x1A, 0x2C1A}, Case{'[', 0x1A5B},
+        Case{'"', 0x2822}, Case{'\\', 0x2B5C}}) {
+    const auto key = host::key_for_ascii(ch);
+    ASSERT_TRUE(key.has_value()) << int{ch};
+    EXPECT_EQ(*key, code) << int{ch};
+  }
+  for (unsigned char ch : {0x00, 0x1C, 0x1F, 0x7F, 0x80, 0xFF}) {
+    EXPECT_FALSE(host::key_for_ascii(ch).has_value()) << int{ch};
+  }
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "host/headless/key_script.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "host/key_names.h"
+
+namespace {
+
+// The steps of a script in key names: "F1 [a b] snap".
+std::string render(const host::KeyScript& script) {
+  std::string out;
+  for (const host::ScriptStep& step : script.steps) {
+    if (!out.empty()) out += ' ';
+    if (step.kind == host::ScriptStep::Kind::snap) {
+      out += "snap";
+      continue;
+    }
+    const auto keys = script.keys_of(step);
+    if (step.key_count == 1) {
+      out += host::key_name(keys[0]);
+      continue;
+    }
+    out += '[';
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (i > 0) out += ' ';
+      out += host::key_name(keys[i]);
+    }
+    out += ']';
+  }
+  return out;
+}
+
+struct ParseCase {
+  const char* script;
+  const char* steps;
+};
+
+std::ostream& operator<<(std::ostream& os, const ParseCase& c) {
+  return os << '\'' << c.script << "' -> '" << c.steps << '\'';
+}
+
+class ScriptParses : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ScriptParses, IntoSteps) {
+  host::KeyScript script;
+  const auto error = host::parse_key_script(GetParam().script, script);
+  ASSERT_FALSE(error.has_value()) << error->problem << " " << error->token;
+  EXPECT_EQ(render(script), GetParam().steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, ScriptParses,
+    testing::Values(
+        ParseCase{"", ""}, ParseCase{" \t\r\n ", ""},
+        ParseCase{"F1 S-F1 C-F2 A-F10", "F1 S-F1 C-F2 A-F10"},
+        ParseCase{"Enter\tBackspace\nEsc\r\nTab Space", "Enter Backspace Esc Tab Space"},
+        ParseCase{"a A 1 - %", "a A 1 - %"}, ParseCase{"key:0000 key:4a2d", "key:0000 key:4A2D"},
+        ParseCase{"snap F1 snap snap", "snap F1 snap snap"},
+        // Comments start a token and run to the end of their line.
+        ParseCase{"# all of it", ""}, ParseCase{"F1 # F2\nF3", "F1 F3"},
+        ParseCase{"#\n#x\nEnter", "Enter"},
+        // Text: one keystroke a character, each at a wait of its own.
+        ParseCase{"\"12\"", "1 2"}, ParseCase{"\"a b\"", "a Space b"},
+        ParseCase{"\"#[]\"", "key:0423 key:1A5B key:1B5D"}, ParseCase{R"("\"\\")", "key:2822 \\"},
+        ParseCase{"\"\"", ""}, ParseCase{"\"a\" # note", "a"},
+        // Groups arrive together; brackets need no white space.
+        ParseCase{"[a b c]", "[a b c]"}, ParseCase{"[ F1 Enter ]", "[F1 Enter]"},
+        ParseCase{"[\"12\" Enter]", "[1 2 Enter]"}, ParseCase{"[\"1\"]", "1"}, ParseCase{"[]", ""},
+        ParseCase{"[a][b]", "a b"}, ParseCase{"[a\nb # c ]\n]", "[a b]"}));
+
+struct ErrorCase {
+  const char* script;
+  int line;
+  const char* token;
+  const char* problem;
+};
+
+std::ostream& operator<<(std::ostream& os, const ErrorCase& c) {
+  return os << '\'' << c.script << "' -> " << c.problem;
+}
+
+class ScriptError : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ScriptError, NamesLineAndToken) {
+  host::KeyScript script;
+  ASSERT_FALSE(host::parse_key_script("F1 [a b] snap", script).has_value());
+  const std::string before = render(script);
+  const auto error = host::parse_key_script(GetParam().script, script);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->line, GetParam().line);
+  EXPECT_EQ(error->token, GetParam().token);
+  EXPECT_EQ(error->problem, GetParam().problem);
+  // Nothing of a script with an error is kept.
+  EXPECT_EQ(render(script), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ScriptError,
+    testing::Values(
+        ErrorCase{"F1 Foo", 1, "Foo", "unknown token"},
+        ErrorCase{"F1\n\nF11 F2", 3, "F11", "unknown token"},
+        ErrorCase{"enter", 1, "enter", "unknown token"},
+        ErrorCase{"a#b", 1, "a#b", "unknown token"},
+        ErrorCase{"\"a\"# note", 1, "\"a\"#", "text not followed by white space"},
+        ErrorCase{"x\x01y", 1, "x\x01y", "unknown token"},
+        ErrorCase{"key:12345", 1, "key:12345", "bad key code"},
+        ErrorCase{"\nkey:", 2, "key:", "bad key code"},
+        ErrorCase{"key:G0", 1, "key:G0", "bad key code"},
+        ErrorCase{"a ]", 1, "]", "unbalanced bracket"},
+        ErrorCase{"F1\n[ a\nb", 2, "[", "unbalanced bracket"},
+        ErrorCase{"[a [b] c]", 1, "[", "unbalanced bracket"},
+        ErrorCase{"[a\nsnap]", 2, "snap", "snap inside brackets"},
+        ErrorCase{"\"abc", 1, "\"abc", "unterminated text"},
+        ErrorCase{"\"ab\nc\"", 1, "\"ab", "unterminated text"},
+        ErrorCase{"\"a\\n\"", 1, "\"a\\n", "bad escape in text"},
+        ErrorCase{"\"a\tb\"", 1, "\"a\t", "character in text that is not printable ASCII"},
+        ErrorCase{"\"\xC3\xA9\"", 1, "\"\xC3", "character in text that is not printable ASCII"},
+        ErrorCase{"\"a b\"cd e", 1, "\"a b\"cd", "text not followed by white space"}));
+
+TEST(ScriptErrorMessage, IsOneEscapedLine) {
+  host::ScriptError error{7, "F\x1B[2J\xFF\"\\", "unknown token", "see --help"};
+  EXPECT_EQ(host::describe_script_error(error, "--keys script 2"),
+            R"(--keys script 2, line 7: unknown token "F\x1B[2J\xFF\"\\"; see --help)");
+  error.hint.clear();
+  error.token = std::string(100, 'x');
+  EXPECT_EQ(host::describe_script_error(error, "s"),
+            "s, line 7: unknown token \"" + std::string(40, 'x') + "...\"");
+}
+
+TEST(ScriptErrorMessage, EscapesEveryByteOutsidePrintableAscii) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  const std::string escaped = host::escape_for_terminal(all, all.size());
+  for (const char ch : escaped) {
+    const auto byte = static_cast<unsigned char>(ch);
+    EXPECT_TRUE(byte >= 0x20 && byte <= 0x7E) << int{byte};
+  }
+  EXPECT_EQ(host::escape_for_terminal("\x7F\x80"), "\\x7F\\x80");
+}
+
+// Scripts are read in order, each appending to the steps before it.
+TEST(KeyScript, ScriptsAppendInOrder) {
+  host::KeyScript script;
+  ASSERT_FALSE(host::parse_key_script("F1 [a b]", script).has_value());
+  ASSERT_FALSE(host::parse_key_script("snap [c d]", script).has_value());
+  EXPECT_EQ(render(script), "F1 [a b] snap [c d]");
+}
+
+}  // namespace
