@@ -183,8 +183,11 @@ void CursesScreen::place_cursor(const pc::Machine::Cursor& cursor) {
   if (cursor.row >= LINES || cursor.col >= COLS) mode = cursor_hidden;
   if (mode != cursor_hidden) wmove(stdscr, cursor.row, cursor.col);
   if (mode != cursor_mode_) {
-    // A terminal without a "very visible" cursor shows its normal one.
-    if (curs_set(mode) == ERR && mode == cursor_block) curs_set(cursor_underline);
+    // Some terminals' "very visible" sequence does not show a hidden cursor
+    // (screen's and tmux's), so the normal one is shown first; a terminal
+    // without one keeps the normal cursor.
+    if (mode == cursor_block) curs_set(cursor_underline);
+    curs_set(mode);
     cursor_mode_ = mode;
   }
   leaveok(stdscr, mode == cursor_hidden ? TRUE : FALSE);
@@ -329,8 +332,7 @@ void CursesScreen::leave_picture(std::span<const std::uint8_t> page,
 
 std::vector<KeySequence> CursesScreen::terminfo_key_sequences() const {
   std::vector<KeySequence> keys;
-  constexpr int last_function_key = 63;
-  for (int n = 1; n <= last_function_key; ++n) {
+  for (int n = 1; n <= terminfo_function_keys; ++n) {
     const std::string name = "kf" + std::to_string(n);
     const std::string bytes = terminfo_string(name.c_str());
     const auto key = terminfo_function_key(n);

@@ -270,7 +270,7 @@ std::optional<std::uint16_t> terminfo_function_key(int n) {
       modifier::alt,
       modifier::alt | modifier::shift,
   };
-  if (n < 1) return std::nullopt;
+  if (n < 1 || n > terminfo_function_keys) return std::nullopt;
   const std::size_t group = static_cast<std::size_t>((n - 1) / keys_per_group);
   const int f = (n - 1) % keys_per_group + 1;
   if (group >= group_modifiers.size() || f > function_keys) return std::nullopt;

@@ -48,6 +48,7 @@ std::vector<KeySequence> builtin_key_sequences(TerminalFamily family);
 // Alt, kf61-63 Alt-Shift); nothing for F11 and F12, which the PC's keyboard
 // service does not report.
 std::optional<std::uint16_t> terminfo_function_key(int n);
+inline constexpr int terminfo_function_keys = 63;  // kf1 to kf63
 
 // One byte outside any escape sequence: printable characters with their US
 // scan codes, the control characters, DEL as Backspace, LF as Enter.

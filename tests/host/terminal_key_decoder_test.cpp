@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/key_names.h"
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/key_sequences.h"
+
+namespace {
+
+using host::KeyDecoder;
+using Keys = std::vector<std::uint16_t>;
+using std::chrono::milliseconds;
+
+const KeyDecoder::Clock::time_point t0{std::chrono::seconds(1000)};
+
+// Bytes as one terminal write, then time enough for everything to resolve.
+Keys decode_all(KeyDecoder& decoder, const std::string& bytes) {
+  Keys keys = decoder.feed(bytes, t0);
+  for (auto later : {KeyDecoder::escape_delay, KeyDecoder::fallback_window}) {
+    const Keys more = decoder.resolve(t0 + later);
+    keys.insert(keys.end(), more.begin(), more.end());
+  }
+  return keys;
+}
+
+std::string names(const Keys& keys) {
+  std::string out;
+  for (std::uint16_t k : keys) out += (out.empty() ? "" : " ") + host::key_name(k);
+  return out.empty() ? "(nothing)" : out;
+}
+
+struct DecodeCase {
+  const char* what;
+  std::string bytes;
+  Keys keys;
+  host::TerminalFamily family = host::TerminalFamily::standard;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class DecodeTest : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTest, GivesTheKeyCodes) {
+  const DecodeCase& c = GetParam();
+  KeyDecoder decoder(host::builtin_key_sequences(c.family));
+  EXPECT_EQ(names(decode_all(decoder, c.bytes)), names(c.keys));
+}
+
+const std::string esc = "\x1B";
+const auto rxvt = host::TerminalFamily::rxvt;
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, DecodeTest,
+    testing::Values(
+        // xterm and everything that follows it
+        DecodeCase{"xterm F1 as SS3 P", esc + "OP", {0x3B00}},
+        DecodeCase{"xterm F4 as SS3 S", esc + "OS", {0x3E00}},
+        DecodeCase{"xterm F5", esc + "[15~", {0x3F00}},
+        DecodeCase{"xterm F6", esc + "[17~", {0x4000}},
+        DecodeCase{"xterm F10", esc + "[21~", {0x4400}},
+        DecodeCase{"xterm Shift-F1", esc + "[1;2P", {0x5400}},
+        DecodeCase{"xterm Ctrl-F2", esc + "[1;5Q", {0x5F00}},
+        DecodeCase{"xterm Alt-F3", esc + "[1;3R", {0x6A00}},
+        DecodeCase{"xterm Shift-F5", esc + "[15;2~", {0x5800}},
+        DecodeCase{"xterm Shift-F10", esc + "[21;2~", {0x5D00}},
+        DecodeCase{"xterm Alt-F10", esc + "[21;3~", {0x7100}},
+        DecodeCase{"xterm Ctrl-F9", esc + "[20;5~", {0x6600}},
+        DecodeCase{"xterm Ctrl-Shift-F8 is Ctrl-F8", esc + "[19;6~", {0x6500}},
+        DecodeCase{"xterm Ctrl-Alt-F4 is Alt-F4", esc + "[1;7S", {0x6B00}},
+        DecodeCase{"xterm Meta-F1 is Alt-F1", esc + "[1;9P", {0x6800}},
+        DecodeCase{"xterm F11 and F12 are no PC keys", esc + "[23~" + esc + "[24;2~", {}},
+        DecodeCase{"Konsole Shift-F1 as ESC O 2 P", esc + "O2P", {0x5400}},
+        DecodeCase{"Konsole Ctrl-F2 as ESC O 5 Q", esc + "O5Q", {0x5F00}},
+        DecodeCase{"SS3 Shift-F1 as ESC O 1;2 P", esc + "O1;2P", {0x5400}},
+        // rxvt
+        DecodeCase{"rxvt F1", esc + "[11~", {0x3B00}, rxvt},
+        DecodeCase{"rxvt Ctrl-F1", esc + "[11^", {0x5E00}, rxvt},
+        DecodeCase{"rxvt Shift-F2 with $", esc + "[12$", {0x5500}, rxvt},
+        DecodeCase{"rxvt Ctrl-Shift-F10 is Ctrl-F10", esc + "[21@", {0x6700}, rxvt},
+        DecodeCase{"rxvt Shift-F1 as F11", esc + "[23~", {0x5400}, rxvt},
+        DecodeCase{"rxvt Shift-F3 as F13", esc + "[25~", {0x5600}, rxvt},
+        DecodeCase{"rxvt Shift-F10 as F20", esc + "[34~", {0x5D00}, rxvt},
+        DecodeCase{"rxvt Ctrl-Shift-F1 is Ctrl-F1", esc + "[23^", {0x5E00}, rxvt},
+        DecodeCase{"rxvt's suffixes in any terminal", esc + "[11^", {0x5E00}},
+        // the Linux console
+        DecodeCase{"console F1", esc + "[[A", {0x3B00}},
+        DecodeCase{"console F5", esc + "[[E", {0x3F00}},
+        DecodeCase{"console Shift-F1 as F13", esc + "[25~", {0x5400}},
+        DecodeCase{"console Shift-F2 as F14", esc + "[26~", {0x5500}},
+        DecodeCase{"console Shift-F3 as F15", esc + "[28~", {0x5600}},
+        DecodeCase{"console Shift-F8 as F20", esc + "[34~", {0x5B00}},
+        // Alt as an ESC prefix
+        DecodeCase{"Alt-F1 as ESC ESC O P", esc + esc + "OP", {0x6800}},
+        DecodeCase{"ESC before Shift-F1 is Alt-F1", esc + esc + "[1;2P", {0x6800}},
+        DecodeCase{"Alt-F2 on the console", esc + esc + "[[B", {0x6900}},
+        DecodeCase{"Alt-x", esc + "x", {0x2D00}}, DecodeCase{"Alt-Tab", esc + "\t", {0xA500}},
+        DecodeCase{"Alt-minus", esc + "-", {0x8200}},
+        // the fallbacks
+        DecodeCase{"Esc 1 is F1", esc + "1", {0x3B00}},
+        DecodeCase{"Esc 9 is F9", esc + "9", {0x4300}},
+        DecodeCase{"Esc 0 is F10", esc + "0", {0x4400}},
+        DecodeCase{"Esc s 1 is Shift-F1", esc + "s1", {0x5400}},
+        DecodeCase{"Esc c 2 is Ctrl-F2", esc + "c2", {0x5F00}},
+        DecodeCase{"Esc a 0 is Alt-F10", esc + "a0", {0x7100}},
+        DecodeCase{"Esc S 5 is Shift-F5", esc + "S5", {0x5800}},
+        DecodeCase{"Esc s alone is Alt-S", esc + "s", {0x1F00}},
+        DecodeCase{"Esc s then a letter", esc + "sx", {0x1F00, 0x2D78}},
+        DecodeCase{"a lone Esc", esc, {0x011B}},
+        DecodeCase{"Esc Esc is Alt-Esc", esc + esc, {0x0100}},
+        // single bytes
+        DecodeCase{"Return", "\r", {0x1C0D}}, DecodeCase{"a pasted line end", "\n", {0x1C0D}},
+        DecodeCase{"Backspace as DEL", "\x7F", {0x0E08}},
+        DecodeCase{"Backspace as ^H", "\b", {0x0E08}}, DecodeCase{"Tab", "\t", {0x0F09}},
+        DecodeCase{"letters and digits", "aA1-%", {0x1E61, 0x1E41, 0x0231, 0x0C2D, 0x0625}},
+        DecodeCase{"Ctrl-C is a key", "\x03", {0x2E03}},
+        DecodeCase{"Ctrl-Z and Ctrl-backslash are keys", "\x1A\x1C", {0x2C1A, 0x2B1C}},
+        DecodeCase{"a multibyte character is dropped",
+                   "\xC3\xBC"
+                   "a",
+                   {0x1E61}},
+        // the keypad and the grey keys
+        DecodeCase{"keypad 1", esc + "Oq", {0x4F31}},
+        DecodeCase{"keypad 0 and 9", esc + "Op" + esc + "Oy", {0x5230, 0x4939}},
+        DecodeCase{"keypad minus", esc + "Om", {0x4A2D}},
+        DecodeCase{"keypad Enter", esc + "OM", {0x1C0D}},
+        DecodeCase{"cursor up", esc + "[A", {0x4800}},
+        DecodeCase{"cursor left in application mode", esc + "OD", {0x4B00}},
+        DecodeCase{"Ctrl-Left", esc + "[1;5D", {0x7300}},
+        DecodeCase{"Page Up", esc + "[5~", {0x4900}}, DecodeCase{"Shift-Tab", esc + "[Z", {0x0F00}},
+        // what is not known is dropped whole
+        DecodeCase{"bracketed paste start", esc + "[200~", {}},
+        DecodeCase{"a device attributes answer", esc + "[?1;2c", {}},
+        DecodeCase{"a position report other than S-F3's", esc + "[3;7R", {}},
+        DecodeCase{"an unknown SS3", esc + "Oz", {}},
+        DecodeCase{"unknown then a letter", esc + "[99~x", {0x2D78}},
+        DecodeCase{"a key after a known one", esc + "[1;2Px", {0x5400, 0x2D78}},
+        DecodeCase{"an ESC ends a broken sequence", esc + "[1" + esc + "OP", {0x3B00}},
+        DecodeCase{"a long garbage sequence", esc + "[" + std::string(100, '1') + "~a", {0x1E61}},
+        DecodeCase{"a stream of unknown sequences",
+                   esc + "[31;1;2;3x" + esc + "O9z" + esc + "[[Z" + esc + "[>0;1c" + "5",
+                   {0x0635}}),
+    [](const testing::TestParamInfo<DecodeCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p) {
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      }
+      return name;
+    });
+
+TEST(KeyDecoder, ASequenceSplitAcrossReadsIsOneKey) {
+  KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+  EXPECT_EQ(names(decoder.feed(esc + "[1;", t0)), names({}));
+  EXPECT_EQ(names(decoder.feed("2P", t0 + milliseconds(5))), "S-F1");
+}
+
+TEST(KeyDecoder, ALoneEscResolvesAfterTheEscapeDelay) {
+  KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+  EXPECT_EQ(names(decoder.feed(esc, t0)), names({}));
+  ASSERT_TRUE(decoder.deadline());
+  EXPECT_EQ(*decoder.deadline(), t0 + KeyDecoder::escape_delay);
+  EXPECT_EQ(names(decoder.resolve(t0 + KeyDecoder::escape_delay - milliseconds(1))), names({}));
+  EXPECT_EQ(names(decoder.resolve(t0 + KeyDecoder::escape_delay)), "Esc");
+  EXPECT_FALSE(decoder.deadline());
+}
+
+// Typed by hand, the fallback's Esc has resolved before the digit comes.
+TEST(KeyDecoder, HandTypedFallbacksStillGiveFunctionKeys) {
+  const auto resolved = t0 + KeyDecoder::escape_delay;
+  struct Typing {
+    const char* what;
+    std::vector<std::pair<milliseconds, std::string>> bytes;  // after the Esc
+    std::string keys;                                         // after the Esc's own
+  };
+  const std::vector<Typing> cases = {
+      {"digit", {{milliseconds(300), "1"}}, "F1"},
+      {"zero", {{milliseconds(300), "0"}}, "F10"},
+      {"modifier and digit together", {{milliseconds(300), "a2"}}, "A-F2"},
+      {"modifier, then digit", {{milliseconds(300), "s"}, {milliseconds(700), "1"}}, "S-F1"},
+      {"only the first digit", {{milliseconds(300), "12"}}, "F1 2"},
+      {"digit too late", {{milliseconds(1500), "1"}}, "1"},
+      {"a letter", {{milliseconds(300), "x"}}, "x"},
+      {"a modifier and a letter", {{milliseconds(300), "cx"}}, "c x"},
+  };
+  for (const Typing& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+    decoder.feed(esc, t0);
+    EXPECT_EQ(names(decoder.resolve(resolved)), "Esc");
+    Keys keys;
+    for (const auto& [after, bytes] : c.bytes) {
+      const Keys more = decoder.feed(bytes, t0 + after);
+      keys.insert(keys.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(names(keys), c.keys);
+  }
+}
+
+TEST(KeyDecoder, AHandTypedModifierWithoutADigitIsTypedInTheEnd) {
+  KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+  decoder.feed(esc, t0);
+  decoder.resolve(t0 + KeyDecoder::escape_delay);
+  const auto typed = t0 + milliseconds(300);
+  EXPECT_EQ(names(decoder.feed("c", typed)), names({}));
+  ASSERT_TRUE(decoder.deadline());
+  EXPECT_EQ(*decoder.deadline(), typed + KeyDecoder::fallback_window);
+  EXPECT_EQ(names(decoder.resolve(typed + KeyDecoder::fallback_window)), "c");
+}
+
+TEST(KeyDecoder, FinishResolvesWhatIsPending) {
+  KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+  decoder.feed("a" + esc + "[1;", t0);
+  EXPECT_EQ(names(decoder.finish()), names({}));
+  decoder.feed(esc, t0);
+  EXPECT_EQ(names(decoder.finish()), "Esc");
+}
+
+TEST(KeyDecoder, TerminfoSequencesAddToTheTableWithoutOverriding) {
+  std::vector<host::KeySequence> table =
+      host::builtin_key_sequences(host::TerminalFamily::standard);
+  table.push_back({esc + "OP", 0x1234});   // already known: F1 stays
+  table.push_back({esc + "[[F", 0x4000});  // new
+  KeyDecoder decoder(table);
+  EXPECT_EQ(names(decode_all(decoder, esc + "OP" + esc + "[[F")), "F1 F6");
+}
+
+TEST(KeyDecoder, TerminfoFunctionKeysFollowTheConvention) {
+  struct Case {
+    int n;
+    std::optional<std::uint16_t> key;
+  };
+  for (const Case& c : std::vector<Case>{{1, 0x3B00},
+                                         {10, 0x4400},
+                                         {11, std::nullopt},
+                                         {12, std::nullopt},
+                                         {13, 0x5400},
+                                         {22, 0x5D00},
+                                         {25, 0x5E00},
+                                         {34, 0x6700},
+                                         {37, 0x5E00},
+                                         {49, 0x6800},
+                                         {58, 0x7100},
+                                         {61, 0x6800},
+                                         {64, std::nullopt},
+                                         {0, std::nullopt}}) {
+    EXPECT_EQ(host::terminfo_function_key(c.n), c.key) << "kf" << c.n;
+  }
+}
+
+TEST(KeyDecoder, RxvtIsTakenFromTheTerminalType) {
+  EXPECT_EQ(host::family_for_term("rxvt-unicode-256color"), host::TerminalFamily::rxvt);
+  EXPECT_EQ(host::family_for_term("linux"), host::TerminalFamily::standard);
+  EXPECT_EQ(host::family_for_term("xterm-256color"), host::TerminalFamily::standard);
+}
+
+}  // namespace
