@@ -96,9 +96,16 @@ std::string last_attr_rows(const std::string& json_out) {
   return rows;
 }
 
-bool updating() {
+// Whether to write this case's expected files instead of checking them:
+// CALBRIX_UPDATE_CASES names the cases, separated by commas, or is "all".
+bool updating(const std::string& name) {
   const char* update = std::getenv("CALBRIX_UPDATE_CASES");
-  return update && *update && std::string(update) != "0";
+  if (!update) return false;
+  std::istringstream names(update);
+  for (std::string item; std::getline(names, item, ',');) {
+    if (item == "all" || item == name) return true;
+  }
+  return false;
 }
 
 class ScenarioCase : public testing::TestWithParam<Scenario> {};
@@ -122,7 +129,7 @@ TEST_P(ScenarioCase, GivesTheExpectedScreens) {
     attr_rows = last_attr_rows(json.out);
   }
 
-  if (updating()) {
+  if (updating(s.name)) {
     write_file(expected_text, text.out);
     if (fs::exists(expected_attr)) write_file(expected_attr, attr_rows);
     GTEST_SKIP() << "wrote the expected output of " << s.name;
