@@ -75,15 +75,31 @@ class JsonParser {
     }
   }
 
-  bool parse_object(JsonValue& value, int depth) {
-    ++pos_;
+  // The elements of an array or the members of an object, up to `close`,
+  // separated by commas; `element` reads one.
+  template <typename ReadElement>
+  bool parse_sequence(char close, ReadElement element) {
+    ++pos_;  // the opening bracket
     skip_space();
-    if (peek() == '}') {
+    if (peek() == close) {
       ++pos_;
       return true;
     }
     while (true) {
       skip_space();
+      if (!element()) return false;
+      skip_space();
+      if (peek() == close) {
+        ++pos_;
+        return true;
+      }
+      if (peek() != ',') return failed(std::string("expected ',' or '") + close + "'");
+      ++pos_;
+    }
+  }
+
+  bool parse_object(JsonValue& value, int depth) {
+    return parse_sequence('}', [&] {
       std::string key;
       if (peek() != '"' || !parse_string(key)) return failed("expected a member name");
       skip_space();
@@ -93,42 +109,17 @@ class JsonParser {
       JsonValue member;
       if (!parse_value(member, depth + 1)) return false;
       value.object.emplace_back(std::move(key), std::move(member));
-      skip_space();
-      if (peek() == ',') {
-        ++pos_;
-        continue;
-      }
-      if (peek() == '}') {
-        ++pos_;
-        return true;
-      }
-      return failed("expected ',' or '}'");
-    }
+      return true;
+    });
   }
 
   bool parse_array(JsonValue& value, int depth) {
-    ++pos_;
-    skip_space();
-    if (peek() == ']') {
-      ++pos_;
-      return true;
-    }
-    while (true) {
-      skip_space();
+    return parse_sequence(']', [&] {
       JsonValue element;
       if (!parse_value(element, depth + 1)) return false;
       value.array.push_back(std::move(element));
-      skip_space();
-      if (peek() == ',') {
-        ++pos_;
-        continue;
-      }
-      if (peek() == ']') {
-        ++pos_;
-        return true;
-      }
-      return failed("expected ',' or ']'");
-    }
+      return true;
+    });
   }
 
   bool digits() {

@@ -1,6 +1,8 @@
 #include "host/headless/snapshot.h"
 
 #include <charconv>
+#include <initializer_list>
+#include <string_view>
 
 #include "host/cp437.h"
 
@@ -11,10 +13,23 @@ namespace {
 constexpr int rows = pc::video::rows;
 constexpr int columns = pc::video::columns;
 
-void append_number(std::string& out, std::uint64_t value) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, result.ptr);
+// Numbers, each after its label, as a snapshot writes them.
+struct NumberField {
+  std::string_view label;
+  std::uint64_t value;
+};
+
+void append_fields(std::string& out, std::initializer_list<NumberField> fields) {
+  for (const NumberField& field : fields) {
+    out += field.label;
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, field.value);
+    out.append(digits, result.ptr);
+  }
+}
+
+std::uint64_t count(int value) {
+  return static_cast<std::uint64_t>(value);
 }
 
 void append_text(const pc::Machine& machine, std::string& out) {
@@ -25,17 +40,12 @@ void append_text(const pc::Machine& machine, std::string& out) {
     }
     out += '\n';
   }
-  const pc::Machine::Cursor cursor = machine.cursor();
-  out += "@ cursor ";
-  append_number(out, static_cast<std::uint64_t>(cursor.row));
-  out += ',';
-  append_number(out, static_cast<std::uint64_t>(cursor.col));
-  out += cursor.visible ? " visible shape " : " hidden shape ";
-  append_number(out, static_cast<std::uint64_t>(cursor.start));
-  out += ',';
-  append_number(out, static_cast<std::uint64_t>(cursor.end));
-  out += " beeps ";
-  append_number(out, machine.beep_count());
+  const pc::Machine::Cursor c = machine.cursor();
+  append_fields(out, {{"@ cursor ", count(c.row)},
+                      {",", count(c.col)},
+                      {c.visible ? " visible shape " : " hidden shape ", count(c.start)},
+                      {",", count(c.end)},
+                      {" beeps ", machine.beep_count()}});
   out += '\n';
 }
 
@@ -65,18 +75,13 @@ void append_json(const pc::Machine& machine, bool ended, std::string& out) {
     }
     out += '"';
   }
-  const pc::Machine::Cursor cursor = machine.cursor();
-  out += "],\"cursor\":{\"row\":";
-  append_number(out, static_cast<std::uint64_t>(cursor.row));
-  out += ",\"col\":";
-  append_number(out, static_cast<std::uint64_t>(cursor.col));
-  out += ",\"start\":";
-  append_number(out, static_cast<std::uint64_t>(cursor.start));
-  out += ",\"end\":";
-  append_number(out, static_cast<std::uint64_t>(cursor.end));
-  out += cursor.visible ? ",\"visible\":true" : ",\"visible\":false";
-  out += "},\"beeps\":";
-  append_number(out, machine.beep_count());
+  const pc::Machine::Cursor c = machine.cursor();
+  append_fields(out, {{"],\"cursor\":{\"row\":", count(c.row)},
+                      {",\"col\":", count(c.col)},
+                      {",\"start\":", count(c.start)},
+                      {",\"end\":", count(c.end)}});
+  out += c.visible ? ",\"visible\":true}" : ",\"visible\":false}";
+  append_fields(out, {{",\"beeps\":", machine.beep_count()}});
   out += ended ? ",\"ended\":true}\n" : ",\"ended\":false}\n";
 }
 
