@@ -4,6 +4,7 @@
 #include "ui/key_loop.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "console/bios_text.h"
 #include "console/direct_screen.h"
@@ -31,6 +32,7 @@ constexpr int cursor_end = 13;
 
 constexpr std::int16_t prompt_row = 11;
 constexpr std::int16_t prompt_col = 5;
+constexpr int capture_prompt_attribute = 0x0C;  // light red
 
 std::int32_t& current_word() {
   return core::register_file.registers[core::register_file.cur_word];
@@ -41,13 +43,10 @@ void capture_key_code() {
   console::flush_keys();
   console::text_row = prompt_row;
   console::text_col = prompt_col;
-  console::put_text("Hit any key combination:", 0x0C, 80);
+  console::put_text("Hit any key combination:", capture_prompt_attribute, 80);
   const KeyCode key = console::read_key();
   current_word() = static_cast<std::int32_t>(std::uint32_t{key});
-  core::register_file.func_label[0] = 'S';
-  core::register_file.func_label[1] = 'C';
-  core::register_file.func_label[2] = 'D';
-  core::register_file.func_label[3] = '\0';
+  std::memcpy(core::register_file.func_label, "SCD", sizeof "SCD");
   core::format_register(core::register_file.cur_word);
 }
 
@@ -158,7 +157,8 @@ std::int16_t key_loop() {
     console::text_col = prompt_col;
     console::set_text_position(prompt_row, prompt_col);
     if (const EntryRule* rule = entry_rule_for(ch)) {
-      current_word() = static_cast<std::int32_t>(rule->enter());
+      const std::uint32_t value = rule->enter();
+      current_word() = static_cast<std::int32_t>(value);
       core::format_register(core::register_file.cur_word);
       core::toggle_word();
     }
