@@ -1,13 +1,10 @@
 // The command line: the terminal front end by default, or headless with a
 // key script. Script errors and bad options are reported on one line and exit
 // with status 2 before anything runs.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -195,18 +192,33 @@ class OptionReader {
   std::size_t next_ = 0;
 };
 
-std::optional<std::string> read_script_file(const std::string& path) {
-  std::ostringstream text;
-  if (path == "-") {
-    text << std::cin.rdbuf();
-    if (std::cin.bad()) return std::nullopt;
-    return text.str();
+// Far more than any script needs (200,000 keystrokes take about a
+// megabyte); it keeps a mistaken --script /dev/zero from eating the memory.
+constexpr std::size_t max_script_bytes = std::size_t{16} << 20;
+
+// The whole of a script file, or a message saying why it cannot be read.
+struct ScriptFile {
+  std::string text;
+  std::string error;
+};
+
+ScriptFile read_script_file(const std::string& path) {
+  std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+  if (!file) return {"", std::strerror(errno)};
+  ScriptFile result;
+  char buffer[1 << 16];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    result.text.append(buffer, n);
+    if (result.text.size() > max_script_bytes) {
+      result.error = "larger than 16 MiB";
+      break;
+    }
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  text << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return text.str();
+  // A directory opens, but its read fails: no script is taken for empty.
+  if (result.error.empty() && std::ferror(file)) result.error = std::strerror(errno);
+  if (file != stdin) std::fclose(file);
+  return result;
 }
 
 // Every script, in order, into one; the first error ends the run.
@@ -226,9 +238,9 @@ std::optional<host::KeyScript> read_scripts(const CommandLine& line) {
   if (line.script_path) {
     const std::string& path = *line.script_path;
     const std::string source = path == "-" ? "script on standard input" : "script " + quoted(path);
-    const auto text = read_script_file(path);
-    if (!text) return fail("cannot read " + source + ": " + std::strerror(errno));
-    if (const auto error = host::parse_key_script(*text, script)) {
+    const ScriptFile file = read_script_file(path);
+    if (!file.error.empty()) return fail("cannot read " + source + ": " + file.error);
+    if (const auto error = host::parse_key_script(file.text, script)) {
       return fail(host::describe_script_error(*error, source));
     }
   }
