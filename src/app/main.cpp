@@ -83,7 +83,7 @@ Snapshots:
 
 )";
 
-// A value of an option, or a fault in the command line.
+// What the command line asks for.
 struct CommandLine {
   bool help = false;
   bool version = false;

@@ -3,9 +3,9 @@
 // Tokens are separated by white space. `#` at the start of a token begins a
 // comment to the end of its line. A token names one key (see key_names.h),
 // or is `snap`, `"text"` (each character a keystroke of its own, with the
-// escapes \" and \\ inside), `[` or `]` (the keystrokes between them arrive together, as
-// type-ahead). Brackets need no white space around them. The keys of the
-// characters # " [ ] are typed inside "text" or as key:XXXX.
+// escapes \" and \\ inside), `[` or `]` (the keystrokes between them arrive
+// together, as type-ahead). Brackets need no white space around them. The
+// keys of the characters # " [ ] are typed inside "text" or as key:XXXX.
 #pragma once
 
 #include <cstdint>
