@@ -223,6 +223,25 @@ TEST(HeadlessScripts, RepeatedRunsAreIdentical) {
   EXPECT_EQ(run_calbrix(args).out, first.out);
 }
 
+// When the script runs out, the program shuts down from wherever it waits
+// (key loop, help page, number entry, key-code capture) as on quitting: the
+// title picture back whole and the cursor below it.
+TEST(HeadlessEndOfInput, ShutsDownWhereverTheProgramWaits) {
+  const ProcessResult plain = run_calbrix(headless({}));
+  expect_clean_exit(plain);
+  const auto want = e2e::split_lines(plain.out);
+  ASSERT_EQ(want.size(), e2e::text_snapshot_lines);
+  EXPECT_TRUE(want.back().starts_with("@ cursor 18,0 visible shape 6,7 ")) << want.back();
+  for (const char* keys : {"F1", "F1 Enter", "1", "\"12\"", "F2 -", "%", "C-F1", "S-F1 F2"}) {
+    const ProcessResult r = run_calbrix(headless({"--keys", keys}));
+    expect_clean_exit(r);
+    const auto got = e2e::split_lines(r.out);
+    ASSERT_EQ(got.size(), e2e::text_snapshot_lines) << keys;
+    for (std::size_t row = 0; row < 25; ++row) EXPECT_EQ(got[row], want[row]) << keys;
+    EXPECT_TRUE(got.back().starts_with("@ cursor 18,0 visible shape 6,7 ")) << keys;
+  }
+}
+
 struct ErrorCase {
   const char* name;
   std::vector<std::string> args;
