@@ -84,15 +84,17 @@ std::string first_difference(const std::string& expected, const std::string& act
   return "outputs differ only in their line ends";
 }
 
-// The attribute rows of the last JSON snapshot, one line each.
-std::string last_attr_rows(const std::string& json_out) {
-  const auto lines = e2e::split_lines(json_out);
-  if (lines.empty()) return "";
-  const auto snap = e2e::parse_json(lines.back());
-  const e2e::JsonValue* attr = snap ? snap->find("attr") : nullptr;
-  if (!attr) return "";
+// The attribute rows of every JSON snapshot, one line each, with an empty
+// line after each snapshot.
+std::string attr_rows_of_every_snapshot(const std::string& json_out) {
   std::string rows;
-  for (const auto& row : attr->array) rows += row.string + "\n";
+  for (const auto& line : e2e::split_lines(json_out)) {
+    const auto snap = e2e::parse_json(line);
+    const e2e::JsonValue* attr = snap ? snap->find("attr") : nullptr;
+    if (!attr) return rows + "(not a snapshot: " + line + ")\n";
+    for (const auto& row : attr->array) rows += row.string + "\n";
+    rows += "\n";
+  }
   return rows;
 }
 
@@ -126,7 +128,7 @@ TEST_P(ScenarioCase, GivesTheExpectedScreens) {
     json_args.insert(json_args.end(), {"--format", "json"});
     const e2e::ProcessResult json = e2e::run_calbrix(json_args);
     ASSERT_EQ(json.exit_status, 0) << json.err;
-    attr_rows = last_attr_rows(json.out);
+    attr_rows = attr_rows_of_every_snapshot(json.out);
   }
 
   if (updating(s.name)) {
@@ -140,7 +142,7 @@ TEST_P(ScenarioCase, GivesTheExpectedScreens) {
   EXPECT_TRUE(text.out == *want_text) << first_difference(*want_text, text.out);
   if (const auto want_attr = read_file(expected_attr)) {
     EXPECT_TRUE(attr_rows == *want_attr)
-        << "attributes of the last snapshot: " << first_difference(*want_attr, attr_rows);
+        << "attributes: " << first_difference(*want_attr, attr_rows);
   }
 }
 
