@@ -1,0 +1,398 @@
+// calbrix in a real terminal (tmux): typed at with send-keys, read back with
+// capture-pane, and compared cell for cell with what the headless front end
+// shows after the same keys.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "calbrix_process.h"
+#include "snapshot_text.h"
+#include "terminal_cells.h"
+#include "tmux_pane.h"
+
+namespace e2e {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr int title_rows = 18;  // the picture left above the prompt
+
+std::vector<Snapshot> headless(const std::string& script,
+                               const std::vector<std::string>& options = {}) {
+  std::vector<std::string> args = {"--headless", "--format", "json", "--keys", script};
+  args.insert(args.end(), options.begin(), options.end());
+  const ProcessResult run = run_calbrix(args);
+  if (run.exit_status != 0) throw std::runtime_error("headless run failed: " + run.err);
+  return parse_snapshots(run.out);
+}
+
+// How the pane is expected to draw the PC's screen.
+struct Look {
+  host::ColorDepth depth = host::ColorDepth::xterm256;
+  bool mono = false;
+};
+
+// calbrix in a pane, between two records of the terminal's modes, with its
+// exit status printed after it (on the prompt's row).
+class Calbrix {
+ public:
+  explicit Calbrix(const std::vector<std::string>& args = {}, const PaneOptions& options = {})
+      : pane_(command(args), options), rows_(std::min(options.height, screen_rows)) {}
+
+  TmuxPane& pane() { return pane_; }
+  int pid() const {
+    int pid = 0;
+    TmuxPane::wait_until([&] { return (pid = child_pid(pane_.shell_pid(), "calbrix")) != 0; });
+    return pid;
+  }
+
+  // Waits until the pane shows the snapshot (screen and cursor); the
+  // differences if it never does.
+  std::string wait_to_show(const Snapshot& expected, const Look& look = {},
+                           milliseconds timeout = seconds(10)) {
+    const TerminalGrid want = expected_grid(expected, look.depth, look.mono);
+    std::string why;
+    TmuxPane::wait_until(
+        [&] {
+          why = compare_grids(want, parse_capture(pane_.capture(true)), rows_);
+          if (why.empty()) why = cursor_difference(expected);
+          return why.empty();
+        },
+        timeout);
+    return why;
+  }
+
+  // After calbrix ended: its status line, and what it left.
+  std::string wait_for_status() {
+    std::string line;
+    TmuxPane::wait_until([&] {
+      const std::vector<std::string> lines = split_lines(pane_.capture());
+      for (std::size_t r = 0; r < lines.size(); ++r) {
+        if (lines[r].starts_with("status=")) {
+          line = lines[r].substr(0, lines[r].find(' '));
+          status_row_ = static_cast<int>(r);
+          return true;
+        }
+      }
+      return false;
+    });
+    return line;
+  }
+  int status_row() const { return status_row_; }
+
+  // The terminal is as calbrix found it: line modes, keypad, screen, cursor.
+  void expect_terminal_given_back() {
+    ASSERT_TRUE(TmuxPane::wait_until(
+        [&] { return !read_text_file(pane_.dir() + "/after").empty(); }, seconds(5)));
+    EXPECT_EQ(read_text_file(pane_.dir() + "/after"), read_text_file(pane_.dir() + "/before"));
+    EXPECT_EQ(pane_.display("#{alternate_on}"), "0");
+    EXPECT_EQ(pane_.display("#{cursor_flag}"), "1");
+    EXPECT_EQ(pane_.display("#{keypad_flag}#{keypad_cursor_flag}"), "00");
+  }
+
+  // Rows 0-17 show the picture of the ended snapshot.
+  std::string picture_difference(const Snapshot& ended, const Look& look = {}) {
+    return compare_grids(expected_grid(ended, look.depth, look.mono),
+                         parse_capture(pane_.capture(true)), title_rows, false);
+  }
+
+ private:
+  std::string command(const std::vector<std::string>& args) {
+    std::string line = shell_quote(calbrix_path());
+    for (const std::string& arg : args) line += ' ' + shell_quote(arg);
+    return "stty -g > before; " + line + "; echo status=$?; stty -g > after; exec sleep 3600";
+  }
+
+  std::string cursor_difference(const Snapshot& expected) const {
+    const bool visible = pane_.display("#{cursor_flag}") == "1";
+    if (visible != expected.visible) {
+      return std::string("cursor ") + (visible ? "shown" : "hidden");
+    }
+    if (!visible || expected.row >= rows_) return "";
+    const std::string at = pane_.display("#{cursor_y},#{cursor_x}");
+    const std::string want = std::to_string(expected.row) + ',' + std::to_string(expected.col);
+    return at == want ? "" : "cursor at " + at + ", expected " + want;
+  }
+
+  TmuxPane pane_;
+  int rows_;
+  int status_row_ = -1;
+};
+
+class TerminalTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+// The keys of a session, in the headless notation; every key of the table
+// and the entry keys, through help, key-code capture, the three entries and
+// quitting.
+const std::vector<std::string> session_keys = {
+    "1",     "2",    "3",     "4",         "Enter", "5",     "6",    "Enter", "F2",
+    "F2",    "F2",   "F3",    "F4",        "F5",    "F6",    "F7",   "F8",    "F9",
+    "F10",   "S-F2", "S-F3",  "S-F4",      "S-F5",  "S-F6",  "S-F7", "S-F8",  "S-F9",
+    "S-F10", "C-F2", "A-F1",  "A-F2",      "A-F3",  "A-F4",  "A-F5", "A-F6",  "A-F7",
+    "A-F8",  "A-F9", "A-F10", "Enter",     "F1",    "x",     "x",    "C-F1",  "A-F5",
+    "%",     "1",    "0",     "1",         "Enter", "F2",    "-",    "4",     "2",
+    "Enter", "7",    "8",     "Backspace", "9",     "Enter", "S-F1"};
+
+// The tmux keys that type a key of the headless notation: function keys by
+// their xterm sequences, or by the Esc fallback.
+std::vector<std::string> tmux_keys(const std::string& key, bool fallback) {
+  static const std::vector<std::pair<std::string, std::string>> modifiers = {
+      {"S-", "s"}, {"C-", "c"}, {"A-", "a"}, {"", ""}};
+  for (const auto& [prefix, letter] : modifiers) {
+    if (!key.starts_with(prefix + "F")) continue;
+    const int number = std::stoi(key.substr(prefix.size() + 1));
+    if (!fallback) return {(prefix == "A-" ? "M-" : prefix) + "F" + std::to_string(number)};
+    std::vector<std::string> keys = {"Escape"};
+    if (!letter.empty()) keys.push_back(letter);
+    keys.push_back(std::to_string(number % 10));
+    return keys;
+  }
+  if (key == "Backspace") return {"BSpace"};
+  return {key};
+}
+
+struct SessionCase {
+  bool fallback;
+  int height;
+};
+
+class KeyTableTest : public TerminalTest, public testing::WithParamInterface<SessionCase> {};
+
+TEST_P(KeyTableTest, EveryKeyShowsWhatHeadlessShows) {
+  const SessionCase& c = GetParam();
+  std::string script = "snap";
+  for (std::size_t i = 0; i + 1 < session_keys.size(); ++i)
+    script += " " + session_keys[i] + " snap";
+  script += " " + session_keys.back();
+  const std::vector<Snapshot> snapshots = headless(script);
+  ASSERT_EQ(snapshots.size(), session_keys.size() + 1);
+
+  PaneOptions options;
+  options.height = c.height;
+  Calbrix calbrix({}, options);
+  ASSERT_EQ(calbrix.wait_to_show(snapshots[0]), "") << "at start";
+  for (std::size_t i = 0; i < session_keys.size(); ++i) {
+    std::vector<std::string> keys = {"--"};
+    for (const std::string& k : tmux_keys(session_keys[i], c.fallback)) keys.push_back(k);
+    calbrix.pane().send_keys(keys);
+    if (i + 1 == session_keys.size()) break;
+    ASSERT_EQ(calbrix.wait_to_show(snapshots[i + 1]), "")
+        << "after key " << i << ", " << session_keys[i];
+  }
+  EXPECT_EQ(calbrix.wait_for_status(), "status=0");
+  EXPECT_EQ(calbrix.status_row(), title_rows) << "the prompt's row";
+  EXPECT_EQ(calbrix.picture_difference(snapshots.back()), "");
+  calbrix.expect_terminal_given_back();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, KeyTableTest,
+                         testing::Values(SessionCase{false, 25}, SessionCase{true, 25},
+                                         SessionCase{false, 24}, SessionCase{true, 24}),
+                         [](const testing::TestParamInfo<SessionCase>& info) {
+                           return std::string(info.param.fallback ? "EscFallbacks" : "Xterm") +
+                                  "In80x" + std::to_string(info.param.height);
+                         });
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  bool leaves_picture;
+};
+
+class SignalTest : public TerminalTest, public testing::WithParamInterface<SignalCase> {};
+
+TEST_P(SignalTest, EndsCleanly) {
+  const SignalCase& c = GetParam();
+  const std::vector<Snapshot> snapshots = headless("snap");
+  Calbrix calbrix;
+  ASSERT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+  const int pid = calbrix.pid();
+  ASSERT_NE(pid, 0);
+  ASSERT_EQ(kill(pid, c.signal), 0);
+  EXPECT_EQ(calbrix.wait_for_status(), "status=" + std::to_string(128 + c.signal));
+  calbrix.expect_terminal_given_back();
+  if (c.leaves_picture) {
+    EXPECT_EQ(calbrix.status_row(), title_rows);
+    EXPECT_EQ(calbrix.picture_difference(snapshots.back()), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, SignalTest,
+    testing::Values(SignalCase{"Term", SIGTERM, true}, SignalCase{"Int", SIGINT, true},
+                    SignalCase{"Hup", SIGHUP, true}, SignalCase{"SegvCrash", SIGSEGV, false},
+                    SignalCase{"AbrtCrash", SIGABRT, false}),
+    [](const testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TerminalTest, SuspendGivesTheTerminalBackAndResumeRepaints) {
+  const std::vector<Snapshot> snapshots = headless("snap 7 snap S-F1");
+  // A shell with job control, as a person has.
+  TmuxPane pane("PS1='$ ' exec bash --norc --noprofile -i");
+  ASSERT_TRUE(pane.wait_for_text("$"));
+  pane.send_keys({"-l", shell_quote(calbrix_path())});
+  pane.send_keys({"Enter"});
+  const TerminalGrid start = expected_grid(snapshots[0], host::ColorDepth::xterm256, false);
+  ASSERT_TRUE(TmuxPane::wait_until(
+      [&] { return compare_grids(start, parse_capture(pane.capture(true)), 25).empty(); }));
+  pane.send_keys({"7"});
+  const TerminalGrid typed = expected_grid(snapshots[1], host::ColorDepth::xterm256, false);
+  ASSERT_TRUE(TmuxPane::wait_until(
+      [&] { return compare_grids(typed, parse_capture(pane.capture(true)), 25).empty(); }));
+
+  const int pid = child_pid(pane.shell_pid(), "calbrix");
+  ASSERT_NE(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  ASSERT_TRUE(pane.wait_for_text("Stopped"));
+  EXPECT_EQ(pane.display("#{alternate_on}#{cursor_flag}#{keypad_flag}"), "010");
+
+  pane.send_keys({"-l", "fg"});
+  pane.send_keys({"Enter"});
+  EXPECT_TRUE(TmuxPane::wait_until([&] {
+    return compare_grids(typed, parse_capture(pane.capture(true)), 25).empty();
+  })) << compare_grids(typed, parse_capture(pane.capture(true)), 25);
+  pane.send_keys({"Enter", "S-F1"});
+  ASSERT_TRUE(TmuxPane::wait_until([&] { return child_pid(pane.shell_pid(), "calbrix") == 0; }));
+  pane.send_keys({"-l", "echo status=$?"});
+  pane.send_keys({"Enter"});
+  EXPECT_TRUE(pane.wait_for_text("status=0")) << pane.capture();
+}
+
+TEST_F(TerminalTest, AHungUpTerminalEndsCalbrix) {
+  Calbrix calbrix;
+  ASSERT_TRUE(calbrix.pane().wait_for_text("BASE:16"));
+  const int pid = calbrix.pid();
+  ASSERT_NE(pid, 0);
+  calbrix.pane().kill_pane();
+  EXPECT_TRUE(TmuxPane::wait_until([&] { return kill(pid, 0) != 0; }, seconds(5)))
+      << "calbrix still runs after its terminal hung up";
+}
+
+TEST_F(TerminalTest, ASmallPaneAsksForRoomUntilResized) {
+  const std::vector<Snapshot> snapshots = headless("snap");
+  PaneOptions small;
+  small.width = 60;
+  small.height = 20;
+  Calbrix calbrix({}, small);
+  TmuxPane& pane = calbrix.pane();
+  EXPECT_TRUE(pane.wait_for_text("calbrix needs a terminal of at least 80 x 24."));
+  EXPECT_TRUE(pane.wait_for_text("This one is 60 x 20."));
+
+  pane.resize(80, 25);
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+  pane.resize(79, 25);
+  EXPECT_TRUE(pane.wait_for_text("This one is 79 x 25."));
+  pane.resize(80, 25);
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+}
+
+TEST_F(TerminalTest, UnknownEscapeSequencesAreDroppedWhole) {
+  const std::vector<Snapshot> snapshots = headless("7 snap");
+  Calbrix calbrix;
+  ASSERT_TRUE(calbrix.pane().wait_for_text("BASE:16"));
+  const std::string esc = "\x1B";
+  for (const std::string& unknown :
+       {esc + "[200~", esc + "[?1;2c", esc + "[3;7R", esc + "Oz", esc + "[99;99~",
+        esc + "[>0;95;0c", esc + "[23;2~", esc + "[1;2;3;4;5;6;7;8X", esc + "O9z"}) {
+    calbrix.pane().send_bytes(unknown);
+  }
+  calbrix.pane().send_keys({"7"});
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+}
+
+TEST_F(TerminalTest, APastedBurstIsTypedKeyByKey) {
+  // Eight digits fit the hexadecimal entry; the rest of that line is ignored.
+  const std::string text = "12345678901234567890\r5a\r%1011\r";
+  std::string script;
+  for (char ch : text) script += ch == '\r' ? " Enter" : std::string(" ") + ch;
+  const std::vector<Snapshot> snapshots = headless(script + " snap");
+  Calbrix calbrix;
+  ASSERT_TRUE(calbrix.pane().wait_for_text("BASE:16"));
+  calbrix.pane().paste(text);
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+}
+
+TEST_F(TerminalTest, WaitingForAKeyTakesNoCpu) {
+  Calbrix calbrix;
+  ASSERT_TRUE(calbrix.pane().wait_for_text("BASE:16"));
+  const int pid = calbrix.pid();
+  ASSERT_NE(pid, 0);
+  const long before = cpu_ticks(pid);
+  std::this_thread::sleep_for(seconds(5));
+  const long used = cpu_ticks(pid) - before;
+  // 1% of a core over 5 s is 50 ms.
+  EXPECT_LT(used * 1000 / sysconf(_SC_CLK_TCK), 50) << "CPU ticks used while idle: " << used;
+}
+
+struct LookCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string term;
+  Look look;
+};
+
+class LookTest : public TerminalTest, public testing::WithParamInterface<LookCase> {};
+
+TEST_P(LookTest, ColoursAndAttributesAsTheTerminalAllows) {
+  const LookCase& c = GetParam();
+  std::vector<std::string> options;
+  if (c.look.mono) options = {"--adapter", "mono"};
+  const std::vector<Snapshot> snapshots = headless("snap 1 snap Enter snap F1 snap", options);
+  PaneOptions pane;
+  pane.term = c.term;
+  Calbrix calbrix(c.args, pane);
+  ASSERT_EQ(calbrix.wait_to_show(snapshots[0], c.look), "");
+  for (std::size_t i = 1; i < snapshots.size() - 1; ++i) {
+    calbrix.pane().send_keys({i == 1 ? "1" : i == 2 ? "Enter" : "F1"});
+    ASSERT_EQ(calbrix.wait_to_show(snapshots[i], c.look), "") << "snapshot " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, LookTest,
+    testing::Values(LookCase{"EightColours", {}, "screen", {host::ColorDepth::ansi8, false}},
+                    LookCase{"AnsiPalette",
+                             {"--palette", "ansi"},
+                             "tmux-256color",
+                             {host::ColorDepth::ansi16, false}},
+                    LookCase{"Monochrome",
+                             {"--adapter", "mono"},
+                             "tmux-256color",
+                             {host::ColorDepth::none, true}}),
+    [](const testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TerminalTest, WithoutAUtf8LocaleLinesComeFromTheAlternateSet) {
+  PaneOptions options;
+  options.locale = "C";
+  Calbrix calbrix({}, options);
+  ASSERT_TRUE(calbrix.pane().wait_for_text("BASE:16"));
+  // The frame's double lines come out single, from the alternate set (which
+  // tmux's capture marks with SO and SI).
+  const std::vector<std::string> lines = split_lines(calbrix.pane().capture(true));
+  ASSERT_GT(lines.size(), 0u);
+  EXPECT_NE(lines[0].find("\x0Elqqqq"), std::string::npos) << lines[0];
+}
+
+TEST(TerminalCommandLine, RefusesToStartWithoutATerminal) {
+  const ProcessResult run = run_calbrix({});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+}  // namespace
+}  // namespace e2e
