@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -170,6 +171,10 @@ struct SessionCase {
   int height;
 };
 
+void PrintTo(const SessionCase& c, std::ostream* os) {
+  *os << (c.fallback ? "Esc fallbacks" : "xterm sequences") << " in 80x" << c.height;
+}
+
 class KeyTableTest : public TerminalTest, public testing::WithParamInterface<SessionCase> {};
 
 TEST_P(KeyTableTest, EveryKeyShowsWhatHeadlessShows) {
@@ -212,6 +217,10 @@ struct SignalCase {
   int signal;
   bool leaves_picture;
 };
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SignalTest : public TerminalTest, public testing::WithParamInterface<SignalCase> {};
 
@@ -269,6 +278,17 @@ TEST_F(TerminalTest, SuspendGivesTheTerminalBackAndResumeRepaints) {
   pane.send_keys({"-l", "echo status=$?"});
   pane.send_keys({"Enter"});
   EXPECT_TRUE(pane.wait_for_text("status=0")) << pane.capture();
+}
+
+TEST_F(TerminalTest, TheSpeakerRingsTheBell) {
+  Calbrix calbrix;
+  TmuxPane& pane = calbrix.pane();
+  ASSERT_TRUE(pane.wait_for_text("BASE:16"));
+  // The title ends with a beep; a division by zero beeps.
+  EXPECT_TRUE(TmuxPane::wait_until([&] { return pane.bells() == 1; }, seconds(5)));
+  pane.send_keys({"S-F9"});
+  EXPECT_TRUE(TmuxPane::wait_until([&] { return pane.bells() == 2; }, seconds(5)))
+      << pane.bells() << " bells";
 }
 
 TEST_F(TerminalTest, AHungUpTerminalEndsCalbrix) {
@@ -343,6 +363,10 @@ struct LookCase {
   std::string term;
   Look look;
 };
+
+void PrintTo(const LookCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LookTest : public TerminalTest, public testing::WithParamInterface<LookCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,7 +61,9 @@ TmuxPane::TmuxPane(const std::string& command, const PaneOptions& options) {
                         << "set -g default-shell /bin/sh\n"
                         << "set -g escape-time 0\n"
                         << "set -g status off\n"
-                        << "set -g remain-on-exit on\n";
+                        << "set -g remain-on-exit on\n"
+                        << "set -g bell-action any\n"
+                        << "set-hook -g alert-bell \"run-shell 'echo >> " << dir_ << "/bells'\"\n";
   tmux({"-f", config, "new-session", "-d", "-s", "e2e", "-c", dir_, "-x",
         std::to_string(options.width), "-y", std::to_string(options.height), "-e",
         "LANG=" + options.locale, "-e", "LC_ALL=" + options.locale, command});
@@ -114,6 +117,11 @@ void TmuxPane::resize(int width, int height) const {
 
 void TmuxPane::kill_pane() const {
   tmux({"kill-pane", "-t", "e2e"});
+}
+
+int TmuxPane::bells() const {
+  const std::string lines = read_text_file(dir_ + "/bells");
+  return static_cast<int>(std::count(lines.begin(), lines.end(), '\n'));
 }
 
 int TmuxPane::shell_pid() const {

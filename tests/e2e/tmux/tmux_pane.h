@@ -39,6 +39,9 @@ class TmuxPane {
   void resize(int width, int height) const;
   void kill_pane() const;
 
+  // How often the bell has rung in the pane.
+  int bells() const;
+
   // The process that runs `command` (the shell).
   int shell_pid() const;
 
