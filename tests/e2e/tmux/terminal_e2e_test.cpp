@@ -333,6 +333,19 @@ TEST_F(TerminalTest, UnknownEscapeSequencesAreDroppedWhole) {
   EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
 }
 
+TEST_F(TerminalTest, CtrlKeysAndTheKeypadAreKeys) {
+  // Ctrl-C, Ctrl-Z and Ctrl-\ neither end nor stop calbrix; the keypad's
+  // keys come with the keypad's own codes, as key-code capture shows.
+  const std::vector<Snapshot> snapshots =
+      headless("key:2E03 key:2C1A key:2B1C C-F1 key:4F31 snap C-F1 key:4A2D snap");
+  Calbrix calbrix;
+  ASSERT_TRUE(calbrix.pane().wait_for_text("BASE:16"));
+  calbrix.pane().send_keys({"C-c", "C-z", "C-\\", "C-F1", "KP1"});
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+  calbrix.pane().send_keys({"C-F1", "KP-"});
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[1]), "");
+}
+
 TEST_F(TerminalTest, APastedBurstIsTypedKeyByKey) {
   // Eight digits fit the hexadecimal entry; the rest of that line is ignored.
   const std::string text = "12345678901234567890\r5a\r%1011\r";
