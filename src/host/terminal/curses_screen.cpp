@@ -267,8 +267,9 @@ void CursesScreen::suspend() {
 
 void CursesScreen::resume() {
   if (!open_) return;
-  // The next refresh takes the terminal's modes back; the size may have
-  // changed meanwhile.
+  // The next refresh takes the terminal's modes and screen back, but not
+  // keypad transmit mode; the size may have changed meanwhile.
+  keypad(stdscr, TRUE);
   follow_resize();
 }
 

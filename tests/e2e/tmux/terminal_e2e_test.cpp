@@ -273,11 +273,27 @@ TEST_F(TerminalTest, SuspendGivesTheTerminalBackAndResumeRepaints) {
   EXPECT_TRUE(TmuxPane::wait_until([&] {
     return compare_grids(typed, parse_capture(pane.capture(true)), 25).empty();
   })) << compare_grids(typed, parse_capture(pane.capture(true)), 25);
+  EXPECT_EQ(pane.display("#{alternate_on}#{keypad_flag}"), "11");
   pane.send_keys({"Enter", "S-F1"});
   ASSERT_TRUE(TmuxPane::wait_until([&] { return child_pid(pane.shell_pid(), "calbrix") == 0; }));
   pane.send_keys({"-l", "echo status=$?"});
   pane.send_keys({"Enter"});
   EXPECT_TRUE(pane.wait_for_text("status=0")) << pane.capture();
+}
+
+// Stopped where it cannot know (SIGSTOP), calbrix takes the terminal
+// again when continued.
+TEST_F(TerminalTest, ContinuedAfterAStopItRepaints) {
+  const std::vector<Snapshot> snapshots = headless("5 snap");
+  Calbrix calbrix;
+  ASSERT_TRUE(calbrix.pane().wait_for_text("BASE:16"));
+  const int pid = calbrix.pid();
+  ASSERT_NE(pid, 0);
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  calbrix.pane().send_keys({"5"});
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+  EXPECT_EQ(calbrix.pane().display("#{alternate_on}#{keypad_flag}"), "11");
 }
 
 TEST_F(TerminalTest, TheSpeakerRingsTheBell) {
