@@ -117,6 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Esc s then a letter", esc + "sx", {0x1F00, 0x2D78}},
         DecodeCase{"a lone Esc", esc, {0x011B}},
         DecodeCase{"Esc Esc is Alt-Esc", esc + esc, {0x0100}},
+        DecodeCase{"three Escs are Esc and Alt-Esc", esc + esc + esc, {0x011B, 0x0100}},
+        DecodeCase{"many Escs before a key", std::string(50, '\x1B') + "OP",
+                   [] {
+                     Keys keys(48, 0x011B);
+                     keys.push_back(0x6800);
+                     return keys;
+                   }()},
         // single bytes
         DecodeCase{"Return", "\r", {0x1C0D}}, DecodeCase{"a pasted line end", "\n", {0x1C0D}},
         DecodeCase{"Backspace as DEL", "\x7F", {0x0E08}},

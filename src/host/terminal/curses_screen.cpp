@@ -86,14 +86,18 @@ std::unique_ptr<CursesScreen> CursesScreen::open(const ScreenOptions& options, s
   // Sizes come from the kernel, also after a resize.
   use_tioctl(TRUE);
   s->screen_ = newterm(nullptr, stdout, stdin);
+  const char* term = std::getenv("TERM");
+  const std::string type = std::string("the terminal type '") + (term ? term : "") + "'";
   if (!s->screen_) {
-    const char* term = std::getenv("TERM");
-    error = std::string("cannot drive the terminal type '") + (term ? term : "") +
-            "' (unknown to terminfo, or without cursor addressing)";
+    error = type + " is unknown to terminfo (--headless runs without a terminal)";
     return nullptr;
   }
   set_term(s->screen_);
   s->open_ = true;
+  if (terminfo_string("cup").empty()) {
+    error = type + " cannot place the cursor (--headless runs without a terminal)";
+    return nullptr;
+  }
   raw();
   noecho();
   nonl();

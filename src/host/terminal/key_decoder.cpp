@@ -154,7 +154,9 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool quiet) c
   const auto c = static_cast<unsigned char>(bytes[1]);
   if (c == '[' || c == 'O') return decode_control_sequence(bytes, quiet);
   if (c == escape) {
-    // Alt sent as an ESC prefix: ESC ESC O P is Alt-F1.
+    // Alt sent as an ESC prefix: ESC ESC O P is Alt-F1. There is no Alt of
+    // an Alt: of three ESCs the first is an Esc key of its own.
+    if (bytes.size() > 2 && bytes[2] == escape) return {1, escape_key};
     const Step inner = decode_escape(bytes.substr(1), quiet);
     if (inner.length == 0) return {};
     return {inner.length + 1, inner.key ? std::optional(with_alt(*inner.key)) : std::nullopt};

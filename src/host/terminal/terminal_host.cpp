@@ -256,6 +256,7 @@ int run_terminal(const TerminalOptions& options,
   const int status = machine.run_program([&] { return program_main(machine); });
 
   screen->close();
+  disarm_crash_restore();
   if (!host.hung_up()) {
     screen->leave_picture(machine.displayed_page(), machine.cursor());
     // What was typed but not read never reaches the shell.

@@ -439,6 +439,15 @@ TEST_F(TerminalTest, WithoutAUtf8LocaleLinesComeFromTheAlternateSet) {
   EXPECT_NE(lines[0].find("\x0Elqqqq"), std::string::npos) << lines[0];
 }
 
+TEST_F(TerminalTest, ATerminalThatCannotPlaceTheCursorIsRefused) {
+  PaneOptions options;
+  options.term = "dumb";
+  Calbrix calbrix({}, options);
+  EXPECT_EQ(calbrix.wait_for_status(), "status=2");
+  EXPECT_TRUE(calbrix.pane().wait_for_text("cannot place the cursor"));
+  calbrix.expect_terminal_given_back();
+}
+
 TEST(TerminalCommandLine, RefusesToStartWithoutATerminal) {
   const ProcessResult run = run_calbrix({});
   EXPECT_EQ(run.exit_status, 2);
