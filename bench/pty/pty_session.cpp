@@ -166,6 +166,9 @@ std::unique_ptr<PtySession> PtySession::spawn(const std::vector<std::string>& ar
     return nullptr;
   }
   if (child == 0) {
+    // The job-control parent never execs, so close-on-exec would leave it
+    // holding the master: the terminal could then never hang up.
+    close(session->master_);
     close(report[0]);
     if (pid_pipe[0] >= 0) close(pid_pipe[0]);
     if (login_tty(slave) != 0) _exit(126);
