@@ -71,6 +71,16 @@ std::string describe(const TerminalCell& c) {
   return out.str();
 }
 
+// What a person sees: a blank shows its background only (terminals erase
+// with the background colour alone), unless underlined or reversed.
+bool looks_the_same(const TerminalCell& want, const TerminalCell& got, bool blank_colors) {
+  const auto plain_blank = [](const TerminalCell& c) {
+    return c.glyph == " " && !c.underline && !c.reverse;
+  };
+  if (!plain_blank(want)) return want == got;
+  return plain_blank(got) && (!blank_colors || got.bg == want.bg);
+}
+
 const JsonValue& member(const JsonValue& object, const char* key) {
   const JsonValue* value = object.find(key);
   if (!value) throw std::runtime_error(std::string("snapshot without ") + key);
@@ -173,8 +183,7 @@ std::string compare_grids(const TerminalGrid& expected, const TerminalGrid& show
                                         static_cast<std::size_t>(c) < shown[r].size()
                                     ? shown[r][c]
                                     : none;
-      const bool same = blank_colors || want.glyph != " " ? want == got : got.glyph == " ";
-      if (same) continue;
+      if (looks_the_same(want, got, blank_colors)) continue;
       if (++differences <= 5) {
         out << "row " << r << " col " << c << ": expected " << describe(want) << ", shown "
             << describe(got) << "\n";

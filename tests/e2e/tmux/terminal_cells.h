@@ -39,9 +39,9 @@ std::vector<Snapshot> parse_snapshots(const std::string& json_lines);
 TerminalGrid expected_grid(const Snapshot& snapshot, host::ColorDepth depth, bool mono);
 
 // The differences in the first `rows` rows, described for a failure
-// message; empty when they agree. With `blank_colors` false, blank cells
-// are compared by their glyph only (the picture left after exit ends each
-// row at its last visible cell).
+// message; empty when they look the same. A blank cell shows only its
+// background; with `blank_colors` false not even that (the picture left
+// after exit ends each row at its last visible cell).
 std::string compare_grids(const TerminalGrid& expected, const TerminalGrid& shown, int rows,
                           bool blank_colors = true);
 
