@@ -66,28 +66,18 @@ std::string unescape(std::string_view text) {
       continue;
     }
     const char c = text[++i];
-    switch (c) {
-      case 'e':
-        out.push_back('\x1b');
-        break;
-      case 'r':
-        out.push_back('\r');
-        break;
-      case 'n':
-        out.push_back('\n');
-        break;
-      case 't':
-        out.push_back('\t');
-        break;
-      case 'x':
-        if (i + 2 >= text.size()) fail("short \\x escape");
-        out.push_back(
-            static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
-        i += 2;
-        break;
-      default:
-        out.push_back(c);
-        break;
+    static constexpr std::pair<char, char> simple[] = {
+        {'e', '\x1b'}, {'r', '\r'}, {'n', '\n'}, {'t', '\t'}};
+    const auto* plain = std::find_if(std::begin(simple), std::end(simple),
+                                     [c](const auto& e) { return e.first == c; });
+    if (plain != std::end(simple)) {
+      out.push_back(plain->second);
+    } else if (c == 'x') {
+      if (i + 2 >= text.size()) fail("short \\x escape");
+      out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(c);  // \\ and any other character stand for themselves
     }
   }
   return out;
