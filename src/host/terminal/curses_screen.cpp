@@ -102,6 +102,13 @@ std::unique_ptr<CursesScreen> CursesScreen::open(const ScreenOptions& options, s
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
+  // Until the screen has been given back and taken again once, ncurses
+  // flushes its output after every cursor motion: an update of a few
+  // scattered cells went out in as many writes, each a wake-up of the
+  // terminal. One round now makes every update a single write. (The round
+  // leaves keypad transmit mode off, so that comes after it.)
+  endwin();
+  wrefresh(stdscr);
   keypad(stdscr, TRUE);
   // Input is read elsewhere; an update is never cut short by pending input.
   typeahead(-1);

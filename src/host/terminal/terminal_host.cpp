@@ -80,6 +80,7 @@ class TerminalHost final : public pc::Host {
   bool hung_up_ = false;  // end of input: the terminal is gone
   bool continued_by_us_ = false;
   Clock::time_point last_render_{};
+  bool pushed_since_render_ = false;  // a key has gone to the PC since the last render
   Clock::time_point pace_real_{};
   std::uint64_t pace_emulated_us_ = 0;
 };
@@ -91,8 +92,10 @@ bool TerminalHost::wait_for_input(pc::Machine& machine) {
   for (;;) {
     if (stop_signal_) return false;
     if (!keys_.empty()) {
-      // During a burst the screen still follows, once a frame.
-      if (Clock::now() - last_render_ >= frame_time) render(machine);
+      // During a burst the screen still follows, once a frame. The first
+      // key after a pause finds the screen shown already.
+      if (pushed_since_render_ && Clock::now() - last_render_ >= frame_time) render(machine);
+      pushed_since_render_ = true;
       machine.push_key(keys_.front());
       keys_.pop_front();
       reset_pace(machine);
@@ -136,6 +139,7 @@ std::uint32_t TerminalHost::clock_ticks() {
 void TerminalHost::render(const pc::Machine& machine) {
   screen_.show(machine.displayed_page(), machine.cursor());
   last_render_ = Clock::now();
+  pushed_since_render_ = false;
 }
 
 // Sleeps in the kernel until input, a signal or `until` (forever without),
