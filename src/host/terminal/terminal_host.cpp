@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/terminal/curses_screen.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/terminal_screen.h"
 #include "host/terminal/terminal_signals.h"
 
 namespace host {
@@ -44,7 +44,7 @@ constexpr std::uint64_t ticks_numerator = 1193182, ticks_denominator = 65536;
 // bell for the speaker, the local time for the tick count.
 class TerminalHost final : public pc::Host {
  public:
-  TerminalHost(CursesScreen& screen, const TerminalOptions& options,
+  TerminalHost(TerminalScreen& screen, const TerminalOptions& options,
                const std::vector<KeySequence>& sequences)
       : screen_(screen), options_(options), decoder_(sequences) {}
 
@@ -72,7 +72,7 @@ class TerminalHost final : public pc::Host {
   void handle_signals(const pc::Machine& machine);
   void queue_keys(const std::vector<std::uint16_t>& keys);
 
-  CursesScreen& screen_;
+  TerminalScreen& screen_;
   TerminalOptions options_;
   KeyDecoder decoder_;
   std::deque<std::uint16_t> keys_;
@@ -216,8 +216,8 @@ void TerminalHost::queue_keys(const std::vector<std::uint16_t>& keys) {
   }
 }
 
-// Signal handling and the crash handler, in place from before curses starts
-// until after it has given the terminal back.
+// Signal handling and the crash handler, in place from before the terminal is
+// taken until after it has been given back.
 struct SignalsInstalled {
   bool ok = signal_pipe::install();
   ~SignalsInstalled() {
@@ -242,8 +242,8 @@ int run_terminal(const TerminalOptions& options,
     return 2;
   }
   std::string error;
-  std::unique_ptr<CursesScreen> screen =
-      CursesScreen::open({options.adapter, options.ansi_palette}, error);
+  std::unique_ptr<TerminalScreen> screen =
+      TerminalScreen::open({options.adapter, options.ansi_palette}, error);
   if (!screen) {
     std::fprintf(stderr, "calbrix: %s\n", error.c_str());
     return 2;

@@ -1,5 +1,7 @@
 #include "host/terminal/terminfo.h"
 
+#include <unistd.h>
+
 // term.h defines a macro for every capability name (lines, columns, bell...),
 // so it is included here only, where nothing else is.
 #include <curses.h>
@@ -26,6 +28,7 @@ std::string expanded(const char* str) {
 }
 
 const char* capability(const char* capname) {
+  if (!cur_term) return nullptr;
   char* str = tigetstr(capname);
   // (char*)-1 marks a name that is no string capability.
   if (str == reinterpret_cast<char*>(-1)) return nullptr;
@@ -33,6 +36,17 @@ const char* capability(const char* capname) {
 }
 
 }  // namespace
+
+bool terminfo_load() {
+  int status = 0;
+  // With a status to fill in, a failure is reported rather than printed.
+  return setupterm(nullptr, STDOUT_FILENO, &status) == OK && status == 1;
+}
+
+void terminfo_unload() {
+  // The entry in use stops being current as it is freed.
+  if (cur_term) del_curterm(cur_term);
+}
 
 std::string terminfo_string(const char* capname) {
   return expanded(capability(capname));
@@ -42,6 +56,16 @@ std::string terminfo_string(const char* capname, int p1, int p2) {
   const char* str = capability(capname);
   if (!str) return {};
   return expanded(tiparm(str, p1, p2));
+}
+
+bool terminfo_flag(const char* capname) {
+  return cur_term && tigetflag(capname) > 0;
+}
+
+int terminfo_number(const char* capname) {
+  if (!cur_term) return -1;
+  const int n = tigetnum(capname);
+  return n >= 0 ? n : -1;
 }
 
 }  // namespace host

@@ -1,6 +1,6 @@
 // The second step of drawing, and the only code that writes to the terminal:
-// the PC's changed cells and its cursor through ncursesw, the bell, and the
-// terminal's modes taken and given back.
+// the PC's changed cells and its cursor, encoded at the terminfo level, the
+// bell, and the terminal's modes taken and given back.
 #pragma once
 
 #include <termios.h>
@@ -9,14 +9,14 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/terminal/frame_diff.h"
 #include "host/terminal/key_sequences.h"
 #include "host/terminal/palette.h"
+#include "host/terminal/terminal_encoder.h"
 #include "pc/machine.h"
-
-struct screen;
 
 namespace host {
 
@@ -25,7 +25,7 @@ struct ScreenOptions {
   bool ansi_palette = false;
 };
 
-class CursesScreen {
+class TerminalScreen {
  public:
   // The PC's screen needs rows 0-23 and columns 0-78.
   static constexpr int min_rows = 24, min_columns = 80;
@@ -34,10 +34,10 @@ class CursesScreen {
   // (so Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals), keypad transmit
   // mode, the alternate screen, colours. Null, with a one-line reason in
   // `error`, when the terminal cannot be driven.
-  static std::unique_ptr<CursesScreen> open(const ScreenOptions& options, std::string& error);
-  CursesScreen(const CursesScreen&) = delete;
-  CursesScreen& operator=(const CursesScreen&) = delete;
-  ~CursesScreen();
+  static std::unique_ptr<TerminalScreen> open(const ScreenOptions& options, std::string& error);
+  TerminalScreen(const TerminalScreen&) = delete;
+  TerminalScreen& operator=(const TerminalScreen&) = delete;
+  ~TerminalScreen();
 
   // Shows the displayed page (80 x 25 cells, character byte first) and the
   // cursor, sending only what changed; on a terminal below 80 x 24, a
@@ -70,28 +70,23 @@ class CursesScreen {
   ColorDepth color_depth() const { return depth_; }
 
  private:
-  CursesScreen() = default;
-  void set_up_colors(bool ansi_palette);
-  CellStyle style_of(std::uint8_t attribute) const;
-  short pair_of(const CellStyle& style) const;
-  void draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attribute);
-  void place_cursor(const pc::Machine::Cursor& cursor);
+  TerminalScreen(const ScreenOptions& options, ColorDepth depth);
+  void take();
+  void give_back();
+  void read_size();
   void show_size_message();
-  std::string picture_row(std::span<const std::uint8_t> page, int row, int columns) const;
+  void send(std::string_view bytes);
 
-  ::screen* screen_ = nullptr;
-  bool open_ = false;
+  bool open_ = false;  // the terminal is ours
   termios saved_modes_{};
-  pc::Adapter adapter_ = pc::Adapter::color;
-  bool utf8_ = false;
-  ColorDepth depth_ = ColorDepth::none;
-  int foreground_colors_ = 16;
-  // With few colour pairs, pair 0 is black on black and the others follow;
-  // else pair 0 keeps the terminal's own colours.
-  bool pair_zero_is_black_ = false;
+  ColorDepth depth_;
+  TerminalEncoder encoder_;
+  int rows_ = FrameDiff::rows, columns_ = FrameDiff::columns;
   FrameDiff diff_;
-  int cursor_mode_ = -1;  // curs_set: 0 hidden, 1 underline, 2 block; -1 unknown
+  bool must_clear_ = true;  // the next show starts with a clear screen
   bool showing_message_ = false;
+  // Capabilities used outside the encoder.
+  std::string enter_screen_, exit_screen_, keypad_on_, keypad_off_, bell_;
 };
 
 }  // namespace host

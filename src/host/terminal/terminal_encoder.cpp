@@ -1,0 +1,351 @@
+#include "host/terminal/terminal_encoder.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "host/cp437.h"
+#include "host/terminal/glyphs.h"
+
+namespace host {
+
+namespace {
+
+constexpr int video_bold = 1, video_blink = 2, video_underline = 4, video_reverse = 8;
+constexpr std::size_t unaffordable = std::numeric_limits<std::size_t>::max();
+
+// A line-drawing letter as plain ASCII, where the terminal has no alternate
+// set or lacks the letter in it.
+char ascii_for_alternate(char letter) {
+  switch (letter) {
+    case 'q':
+      return '-';
+    case 'x':
+      return '|';
+    case 'a':
+      return ':';
+    case 'f':
+      return '\'';
+    case '0':
+    case 'g':
+    case 'h':
+      return '#';
+    case '~':
+      return 'o';
+    case ',':
+    case 'y':
+      return '<';
+    case '+':
+    case 'z':
+      return '>';
+    case '.':
+      return 'v';
+    case '-':
+      return '^';
+    case '{':
+      return '*';
+    case '}':
+      return 'f';
+    default:
+      return '+';  // corners, tees, the cross, the diamond
+  }
+}
+
+bool printable(char c) {
+  return c >= 0x20 && c < 0x7F;
+}
+
+}  // namespace
+
+TerminalEncoder::TerminalEncoder(TerminalCapabilities caps, pc::Adapter adapter, ColorDepth depth)
+    : caps_(std::move(caps)), adapter_(adapter), depth_(depth) {
+  build_glyphs();
+  forget();
+}
+
+void TerminalEncoder::build_glyphs() {
+  const bool has_alternate_set = !caps_.enter_alternate_chars.empty();
+  for (int ch = 0; ch < 256; ++ch) {
+    Glyph& glyph = glyphs_[static_cast<std::size_t>(ch)];
+    if (caps_.utf8) {
+      glyph = {std::string(cp437_to_utf8(static_cast<std::uint8_t>(ch))), false};
+      continue;
+    }
+    const FallbackGlyph fallback = fallback_glyph(static_cast<std::uint8_t>(ch));
+    if (!fallback.alternate) {
+      glyph = {std::string(1, fallback.ch), false};
+      continue;
+    }
+    const char mapped = caps_.alternate_chars[static_cast<unsigned char>(fallback.ch) & 0x7F];
+    if (has_alternate_set && printable(mapped)) {
+      glyph = {std::string(1, mapped), true};
+    } else {
+      glyph = {std::string(1, ascii_for_alternate(fallback.ch)), false};
+    }
+  }
+  for (Glyph& blank : invisible_glyphs_) blank = {" ", false};
+}
+
+void TerminalEncoder::set_size(int rows, int columns) {
+  rows_ = std::max(0, rows);
+  columns_ = std::max(0, columns);
+}
+
+void TerminalEncoder::forget() {
+  cursor_row_ = cursor_col_ = -1;
+  current_ = Rendition{};
+  cursor_mode_ = cursor_unknown;
+  shown_.fill(unknown_cell);
+}
+
+CellStyle TerminalEncoder::style_of(std::uint8_t attribute) const {
+  if (adapter_ == pc::Adapter::mono) return mono_cell_style(attribute);
+  return color_cell_style(attribute, depth_);
+}
+
+const TerminalEncoder::Glyph& TerminalEncoder::glyph_of(std::uint8_t ch,
+                                                        std::uint8_t attribute) const {
+  if (style_of(attribute).invisible) return invisible_glyphs_[ch];
+  return glyphs_[ch];
+}
+
+TerminalEncoder::Rendition TerminalEncoder::rendition_of(std::uint8_t ch,
+                                                         std::uint8_t attribute) const {
+  const CellStyle style = style_of(attribute);
+  Rendition r;
+  r.video = (style.bold ? video_bold : 0) | (style.blink ? video_blink : 0) |
+            (style.underline ? video_underline : 0) | (style.reverse ? video_reverse : 0);
+  r.fg = style.fg;
+  r.bg = style.bg;
+  r.alternate = glyph_of(ch, attribute).alternate ? 1 : 0;
+  return r;
+}
+
+const std::string& TerminalEncoder::address(int row, int col) {
+  if (row < FrameDiff::rows && col < FrameDiff::columns) {
+    std::string& cached = addresses_[static_cast<std::size_t>(row * FrameDiff::columns + col)];
+    if (cached.empty()) cached = caps_.cursor_address(row, col);
+    return cached;
+  }
+  static thread_local std::string elsewhere;
+  elsewhere = caps_.cursor_address(row, col);
+  return elsewhere;
+}
+
+const std::string& TerminalEncoder::forward(int n) {
+  std::string& cached = forwards_[static_cast<std::size_t>(n)];
+  if (cached.empty() && caps_.cursor_forward) cached = caps_.cursor_forward(n);
+  return cached;
+}
+
+// The bytes of re-printing the cells of `row` from column `from` up to `to`,
+// or unaffordable when one of them is unknown, looks different from what is
+// in force, or the whole costs `limit` or more.
+std::size_t TerminalEncoder::gap_cost(int row, int from, int to, std::size_t limit) const {
+  std::size_t cost = 0;
+  for (int col = from; col < to; ++col) {
+    const std::uint32_t cell = shown_[static_cast<std::size_t>(row * FrameDiff::columns + col)];
+    if (cell == unknown_cell) return unaffordable;
+    const auto ch = static_cast<std::uint8_t>(cell),
+               attribute = static_cast<std::uint8_t>(cell >> 8);
+    if (!(rendition_of(ch, attribute) == current_)) return unaffordable;
+    cost += glyph_of(ch, attribute).bytes.size();
+    if (cost >= limit) return unaffordable;
+  }
+  return cost;
+}
+
+void TerminalEncoder::move_to(std::string& out, int row, int col) {
+  if (row == cursor_row_ && col == cursor_col_) return;
+  enum { by_address, by_forward, by_forward1, by_return, by_reprint } how = by_address;
+  std::size_t best = address(row, col).size();
+  if (row == cursor_row_ && col > cursor_col_ && cursor_col_ >= 0) {
+    const int gap = col - cursor_col_;
+    if (caps_.cursor_forward && gap <= FrameDiff::columns && forward(gap).size() < best) {
+      how = by_forward;
+      best = forward(gap).size();
+    }
+    const std::size_t forward1 = caps_.cursor_forward1.size() * static_cast<std::size_t>(gap);
+    if (!caps_.cursor_forward1.empty() && forward1 < best) {
+      how = by_forward1;
+      best = forward1;
+    }
+    if (row < FrameDiff::rows && col <= FrameDiff::columns) {
+      const std::size_t reprint = gap_cost(row, cursor_col_, col, best);
+      if (reprint < best) how = by_reprint;
+    }
+  } else if (row == cursor_row_ && col == 0 && !caps_.carriage_return.empty() &&
+             caps_.carriage_return.size() < best) {
+    how = by_return;
+  }
+  if (how == by_reprint) {
+    for (int c = cursor_col_; c < col; ++c) {
+      const std::uint32_t cell = shown_[static_cast<std::size_t>(row * FrameDiff::columns + c)];
+      out += glyph_of(static_cast<std::uint8_t>(cell), static_cast<std::uint8_t>(cell >> 8)).bytes;
+    }
+  } else {
+    // Some terminals cannot move in standout (or bold...) without garbling.
+    if (!caps_.moves_in_standout && current_.video != 0) reset_rendition(out);
+    switch (how) {
+      case by_forward:
+        out += forward(col - cursor_col_);
+        break;
+      case by_forward1:
+        for (int c = cursor_col_; c < col; ++c) out += caps_.cursor_forward1;
+        break;
+      case by_return:
+        out += caps_.carriage_return;
+        break;
+      default:
+        out += address(row, col);
+        break;
+    }
+  }
+  cursor_row_ = row;
+  cursor_col_ = col;
+}
+
+// sgr0, which turns every attribute off; colours go back to the terminal's
+// own with it (as on every terminal that has colours) and, where nothing was
+// known, through op as well.
+void TerminalEncoder::reset_rendition(std::string& out) {
+  const bool colors_unknown = current_.fg == -2 || current_.bg == -2;
+  out += caps_.exit_attributes;
+  if (colors_unknown) out += caps_.original_colors;
+  current_ = {0, -1, -1, 0};
+}
+
+void TerminalEncoder::switch_to(std::string& out, const Rendition& want) {
+  if (current_ == want) return;
+  const bool unknown =
+      current_.video < 0 || current_.fg == -2 || current_.bg == -2 || current_.alternate < 0;
+  if (unknown || (current_.video & ~want.video) != 0) reset_rendition(out);
+  const int on = want.video & ~current_.video;
+  if (on & video_bold) out += caps_.bold;
+  if (on & video_blink) out += caps_.blink;
+  if (on & video_underline) out += caps_.underline;
+  if (on & video_reverse) out += caps_.reverse;
+  // op takes both colours back to the terminal's own.
+  if ((want.fg < 0 && current_.fg >= 0) || (want.bg < 0 && current_.bg >= 0)) {
+    out += caps_.original_colors;
+    current_.fg = current_.bg = -1;
+  }
+  if (want.fg >= 0 && want.fg != current_.fg) {
+    out += caps_.foreground[static_cast<std::size_t>(want.fg & 15)];
+  }
+  if (want.bg >= 0 && want.bg != current_.bg) {
+    out += caps_.background[static_cast<std::size_t>(want.bg & 7)];
+  }
+  if (want.alternate != current_.alternate) {
+    out += want.alternate ? caps_.enter_alternate_chars : caps_.exit_alternate_chars;
+  }
+  current_ = want;
+}
+
+void TerminalEncoder::put_cell(std::string& out, int row, int col, std::uint8_t ch,
+                               std::uint8_t attribute) {
+  if (row < 0 || col < 0 || row >= rows_ || col >= columns_ || row >= FrameDiff::rows ||
+      col >= FrameDiff::columns) {
+    return;
+  }
+  std::uint32_t& shown = shown_[static_cast<std::size_t>(row * FrameDiff::columns + col)];
+  // Without the deferred wrap, a character in the last cell scrolls the
+  // screen: that cell is left as it is.
+  if (caps_.wraps_at_margin && !caps_.defers_wrap && row == rows_ - 1 && col == columns_ - 1) {
+    shown = unknown_cell;
+    return;
+  }
+  move_to(out, row, col);
+  switch_to(out, rendition_of(ch, attribute));
+  out += glyph_of(ch, attribute).bytes;
+  shown = static_cast<std::uint32_t>(ch | (attribute << 8));
+  cursor_col_ = col + 1;
+  // At the right margin the terminal's idea of the cursor varies (waiting
+  // to wrap, wrapped, or staying): the next motion is an address.
+  if (cursor_col_ >= columns_) cursor_row_ = cursor_col_ = -1;
+}
+
+void TerminalEncoder::set_cursor_mode(std::string& out, int mode) {
+  if (mode == cursor_mode_) return;
+  switch (mode) {
+    case cursor_hidden:
+      out += caps_.cursor_invisible;
+      break;
+    case cursor_underline:
+      out += caps_.cursor_normal;
+      break;
+    default:
+      // Some terminals' "very visible" sequence does not show a hidden
+      // cursor (screen's and tmux's), so the normal one comes first; a
+      // terminal without one keeps the normal cursor.
+      if (cursor_mode_ != cursor_underline) out += caps_.cursor_normal;
+      out += caps_.cursor_very_visible;
+      break;
+  }
+  cursor_mode_ = mode;
+}
+
+std::string TerminalEncoder::clear() {
+  std::string out = normal_rendition();
+  out += caps_.clear_screen;
+  shown_.fill(unknown_cell);
+  cursor_row_ = cursor_col_ = caps_.clear_screen.empty() ? -1 : 0;
+  return out;
+}
+
+std::string TerminalEncoder::cells(std::span<const FrameDiff::Change> changes) {
+  std::string out;
+  for (const FrameDiff::Change& c : changes) put_cell(out, c.row, c.col, c.ch, c.attr);
+  return out;
+}
+
+std::string TerminalEncoder::update(std::span<const FrameDiff::Change> changes,
+                                    const pc::Machine::Cursor& cursor) {
+  // A cursor that starts in the upper half of the cell is a block (the entry
+  // shape 0-13), lower ones an underline (the adapters' defaults 6-7, 11-12).
+  int mode = !cursor.visible                  ? cursor_hidden
+             : cursor.start <= cursor.end / 2 ? cursor_block
+                                              : cursor_underline;
+  if (cursor.row < 0 || cursor.col < 0 || cursor.row >= rows_ || cursor.col >= columns_) {
+    mode = cursor_hidden;
+  }
+  std::string out;
+  // Hidden before the cells are drawn, shown once it stands in its place.
+  if (mode == cursor_hidden) set_cursor_mode(out, mode);
+  out += cells(changes);
+  if (mode != cursor_hidden) {
+    move_to(out, cursor.row, cursor.col);
+    set_cursor_mode(out, mode);
+  }
+  return out;
+}
+
+std::string TerminalEncoder::text(int row, int col, std::string_view ascii) {
+  std::string out;
+  move_to(out, row, col);
+  switch_to(out, {0, -1, -1, 0});
+  for (char c : ascii) out += printable(c) ? c : ' ';
+  // The PC's cells under the text are no longer known, nor is the cursor
+  // when the text reaches the margin.
+  shown_.fill(unknown_cell);
+  cursor_col_ = col + static_cast<int>(ascii.size());
+  if (cursor_col_ >= columns_) cursor_row_ = cursor_col_ = -1;
+  return out;
+}
+
+std::string TerminalEncoder::hide_cursor() {
+  std::string out;
+  set_cursor_mode(out, cursor_hidden);
+  return out;
+}
+
+std::string TerminalEncoder::normal_rendition() {
+  std::string out;
+  if (current_.alternate != 0) out += caps_.exit_alternate_chars;
+  out += caps_.exit_attributes;
+  out += caps_.original_colors;
+  current_ = {0, -1, -1, 0};
+  return out;
+}
+
+}  // namespace host

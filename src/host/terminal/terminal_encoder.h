@@ -1,0 +1,120 @@
+// The bytes that bring the terminal from what it shows to what the PC shows:
+// the changed cells, with the cheapest cursor motion between them and only
+// the video attributes and colours that differ, and the cursor's shape and
+// place. It remembers across updates where the terminal's cursor stands,
+// which attributes and colours are in force and what each cell shows.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "host/terminal/frame_diff.h"
+#include "host/terminal/palette.h"
+#include "pc/machine.h"
+
+namespace host {
+
+// The terminal's strings, taken once from terminfo (or made up by a test).
+// An empty string is a capability the terminal lacks.
+struct TerminalCapabilities {
+  std::function<std::string(int row, int col)> cursor_address;  // cup
+  std::function<std::string(int n)> cursor_forward;             // cuf; may be empty
+  std::string cursor_forward1;                                  // cuf1
+  std::string carriage_return;                                  // cr
+  std::string clear_screen;                                     // clear
+  std::string exit_attributes;                                  // sgr0
+  std::string original_colors;                                  // op
+  std::string bold, blink, underline, reverse;                  // bold blink smul rev
+  // setaf and setab for the CGA colours as the depth shows them
+  // (foregrounds 0-15, backgrounds 0-7).
+  std::array<std::string, 16> foreground{};
+  std::array<std::string, 8> background{};
+  std::string enter_alternate_chars, exit_alternate_chars;  // smacs rmacs
+  // acsc: the terminal's character for each VT100 line-drawing letter
+  // (0 where it has none).
+  std::array<char, 128> alternate_chars{};
+  std::string cursor_invisible, cursor_normal, cursor_very_visible;  // civis cnorm cvvis
+  bool moves_in_standout = true;  // msgr: motion keeps bold, reverse...
+  bool wraps_at_margin = true;    // am
+  bool defers_wrap = true;        // xenl: the last column waits for the next character
+  bool utf8 = true;               // the locale shows Unicode
+};
+
+class TerminalEncoder {
+ public:
+  TerminalEncoder(TerminalCapabilities caps, pc::Adapter adapter, ColorDepth depth);
+
+  // The terminal's size, which limits the cells and cursor places sent.
+  void set_size(int rows, int columns);
+  // Nothing is known of the terminal any more (start, resume, the screen
+  // given back): the next bytes assume nothing.
+  void forget();
+
+  // Clears the screen in the terminal's own colours: the start of a full
+  // repaint, after which every cell must be sent again.
+  std::string clear();
+  // The changed cells, then the cursor as the PC shows it.
+  std::string update(std::span<const FrameDiff::Change> changes, const pc::Machine::Cursor& cursor);
+  // Only the cells, leaving the cursor wherever the last one put it.
+  std::string cells(std::span<const FrameDiff::Change> changes);
+  // Plain text (printable ASCII) in the terminal's own colours at a place.
+  std::string text(int row, int col, std::string_view ascii);
+  // The cursor hidden.
+  std::string hide_cursor();
+  // The terminal's normal attributes and colours, the alternate set off.
+  std::string normal_rendition();
+
+  // What a cell of `attribute` looks like on this terminal.
+  CellStyle style_of(std::uint8_t attribute) const;
+
+ private:
+  // Attributes, colours and character set in force; -2 for unknown.
+  struct Rendition {
+    int video = -2;  // bits: bold, blink, underline, reverse
+    int fg = -2, bg = -2;
+    int alternate = -2;
+    bool operator==(const Rendition&) const = default;
+  };
+  // How a character is drawn: its bytes and the rendition they need.
+  struct Glyph {
+    std::string bytes;
+    bool alternate = false;
+  };
+  enum CursorMode { cursor_unknown = -1, cursor_hidden, cursor_underline, cursor_block };
+
+  void build_glyphs();
+  Rendition rendition_of(std::uint8_t ch, std::uint8_t attribute) const;
+  const Glyph& glyph_of(std::uint8_t ch, std::uint8_t attribute) const;
+  void put_cell(std::string& out, int row, int col, std::uint8_t ch, std::uint8_t attribute);
+  void move_to(std::string& out, int row, int col);
+  std::size_t gap_cost(int row, int from, int to, std::size_t limit) const;
+  void switch_to(std::string& out, const Rendition& want);
+  void reset_rendition(std::string& out);
+  void set_cursor_mode(std::string& out, int mode);
+  const std::string& address(int row, int col);
+  const std::string& forward(int n);
+
+  TerminalCapabilities caps_;
+  pc::Adapter adapter_;
+  ColorDepth depth_;
+  int rows_ = FrameDiff::rows, columns_ = FrameDiff::columns;
+  std::array<Glyph, 256> glyphs_{};
+  std::array<Glyph, 256> invisible_glyphs_{};
+
+  int cursor_row_ = -1, cursor_col_ = -1;  // -1: unknown
+  Rendition current_;
+  int cursor_mode_ = cursor_unknown;
+  // What each cell of the PC's area shows: character | attribute << 8, or
+  // unknown_cell.
+  static constexpr std::uint32_t unknown_cell = 0x10000;
+  std::array<std::uint32_t, FrameDiff::rows * FrameDiff::columns> shown_{};
+  // cup and cuf strings, made when first needed.
+  std::array<std::string, FrameDiff::rows * FrameDiff::columns> addresses_{};
+  std::array<std::string, FrameDiff::columns + 1> forwards_{};
+};
+
+}  // namespace host

@@ -1,0 +1,322 @@
+// The terminal is driven at the terminfo level only: its entry loaded with
+// setupterm, raw mode made from the saved modes with termios, the alternate
+// screen and keypad mode by their strings, and every update encoded by
+// TerminalEncoder and sent in one write. No curses screen exists, so nothing
+// can repaint its own idea of the screen over ours after a stop or a resize.
+#include "host/terminal/terminal_screen.h"
+
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/terminal/terminfo.h"
+
+namespace host {
+
+namespace {
+
+constexpr int background_colors = 8;
+
+bool locale_is_utf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+bool is_blank(std::uint8_t ch) {
+  return ch == 0x00 || ch == 0x20 || ch == 0xFF;
+}
+
+// A cell that looks like the terminal's own empty screen: nothing to print
+// at the end of a row.
+bool looks_empty(std::uint8_t ch, const CellStyle& style) {
+  return (style.invisible || is_blank(ch)) && !style.reverse && !style.underline && style.bg <= 0;
+}
+
+// The best colours the terminal shows with ANSI numbering; none for the
+// monochrome adapter.
+ColorDepth choose_depth(const ScreenOptions& options) {
+  if (options.adapter != pc::Adapter::color) return ColorDepth::none;
+  if (terminfo_string("setaf", 1, 0).empty() || terminfo_string("setab", 1, 0).empty()) {
+    return ColorDepth::none;
+  }
+  const int colors = terminfo_number("colors"), pairs = terminfo_number("pairs");
+  struct Choice {
+    ColorDepth depth;
+    int colors, foregrounds;
+  };
+  constexpr std::array<Choice, 3> choices = {
+      {{ColorDepth::xterm256, 256, 16}, {ColorDepth::ansi16, 16, 16}, {ColorDepth::ansi8, 8, 8}}};
+  for (const Choice& c : choices) {
+    if (c.depth == ColorDepth::xterm256 && options.ansi_palette) continue;
+    if (colors >= c.colors && pairs >= c.foregrounds * background_colors) return c.depth;
+  }
+  return ColorDepth::none;
+}
+
+TerminalCapabilities capabilities(ColorDepth depth) {
+  TerminalCapabilities caps;
+  caps.cursor_address = [](int row, int col) { return terminfo_string("cup", row, col); };
+  if (!terminfo_string("cuf", 1, 0).empty()) {
+    caps.cursor_forward = [](int n) { return terminfo_string("cuf", n, 0); };
+  }
+  caps.cursor_forward1 = terminfo_string("cuf1");
+  caps.carriage_return = terminfo_string("cr");
+  caps.clear_screen = terminfo_string("clear");
+  caps.exit_attributes = terminfo_string("sgr0");
+  caps.original_colors = terminfo_string("op");
+  caps.bold = terminfo_string("bold");
+  caps.blink = terminfo_string("blink");
+  caps.underline = terminfo_string("smul");
+  caps.reverse = terminfo_string("rev");
+  if (depth != ColorDepth::none) {
+    for (int i = 0; i < 16; ++i) {
+      caps.foreground[static_cast<std::size_t>(i)] =
+          terminfo_string("setaf", terminal_color(i, depth), 0);
+    }
+    for (int i = 0; i < background_colors; ++i) {
+      caps.background[static_cast<std::size_t>(i)] =
+          terminfo_string("setab", terminal_color(i, depth), 0);
+    }
+  }
+  caps.enter_alternate_chars = terminfo_string("smacs");
+  caps.exit_alternate_chars = terminfo_string("rmacs");
+  // acsc pairs each VT100 letter with the terminal's own character.
+  const std::string acsc = terminfo_string("acsc");
+  for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
+    caps.alternate_chars[static_cast<unsigned char>(acsc[i]) & 0x7F] = acsc[i + 1];
+  }
+  caps.cursor_invisible = terminfo_string("civis");
+  caps.cursor_normal = terminfo_string("cnorm");
+  caps.cursor_very_visible = terminfo_string("cvvis");
+  caps.moves_in_standout = terminfo_flag("msgr");
+  caps.wraps_at_margin = terminfo_flag("am");
+  caps.defers_wrap = terminfo_flag("xenl");
+  caps.utf8 = locale_is_utf8();
+  return caps;
+}
+
+// Raw input without echo from the user's own modes, as curses' raw() and
+// noecho() make it: keys such as Ctrl-C, Ctrl-S and Return come as bytes.
+termios raw_modes(const termios& saved) {
+  termios raw = saved;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR | ISTRIP);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+}  // namespace
+
+TerminalScreen::TerminalScreen(const ScreenOptions& options, ColorDepth depth)
+    : depth_(depth), encoder_(capabilities(depth), options.adapter, depth) {
+  // enacs readies the alternate set where smacs alone does not reach it.
+  enter_screen_ = terminfo_string("smcup") + terminfo_string("enacs");
+  exit_screen_ = terminfo_string("rmcup");
+  keypad_on_ = terminfo_string("smkx");
+  keypad_off_ = terminfo_string("rmkx");
+  bell_ = terminfo_string("bel");
+  if (bell_.empty()) bell_ = terminfo_string("flash");
+}
+
+std::unique_ptr<TerminalScreen> TerminalScreen::open(const ScreenOptions& options,
+                                                     std::string& error) {
+  const char* term = std::getenv("TERM");
+  const std::string type = std::string("the terminal type '") + (term ? term : "") + "'";
+  if (!terminfo_load()) {
+    error = type + " is unknown to terminfo (--headless runs without a terminal)";
+    return nullptr;
+  }
+  if (terminfo_string("cup").empty()) {
+    terminfo_unload();
+    error = type + " cannot place the cursor (--headless runs without a terminal)";
+    return nullptr;
+  }
+  std::unique_ptr<TerminalScreen> s(new TerminalScreen(options, choose_depth(options)));
+  tcgetattr(STDIN_FILENO, &s->saved_modes_);
+  s->take();
+  return s;
+}
+
+TerminalScreen::~TerminalScreen() {
+  close();
+  terminfo_unload();
+}
+
+void TerminalScreen::send(std::string_view bytes) {
+  std::fflush(stdout);
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the terminal is gone
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void TerminalScreen::read_size() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  } else {
+    rows_ = terminfo_number("lines") > 0 ? terminfo_number("lines") : 24;
+    columns_ = terminfo_number("cols") > 0 ? terminfo_number("cols") : 80;
+  }
+  encoder_.set_size(rows_, columns_);
+}
+
+// The terminal's modes, alternate screen and keypad mode ours; what it shows
+// is unknown until the next show repaints it whole.
+void TerminalScreen::take() {
+  const termios raw = raw_modes(saved_modes_);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+  open_ = true;
+  read_size();
+  encoder_.forget();
+  send(enter_screen_ + keypad_on_);
+  repaint();
+}
+
+// Attributes, colours and the cursor back to normal, the cursor on the last
+// row (where a terminal without an alternate screen goes on), the keypad
+// and screen modes left, the user's own line modes.
+void TerminalScreen::give_back() {
+  if (!open_) return;
+  open_ = false;
+  std::string out = encoder_.normal_rendition();
+  out += terminfo_string("cnorm");
+  out += terminfo_string("cup", std::max(0, rows_ - 1), 0);
+  out += keypad_off_;
+  out += exit_screen_;
+  send(out);
+  encoder_.forget();
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes_);
+}
+
+void TerminalScreen::show(std::span<const std::uint8_t> page, const pc::Machine::Cursor& cursor) {
+  if (!open_) return;
+  if (rows_ < min_rows || columns_ < min_columns) {
+    show_size_message();
+    return;
+  }
+  std::string out;
+  if (must_clear_ || showing_message_) {
+    out = encoder_.clear();
+    diff_.invalidate();
+    must_clear_ = showing_message_ = false;
+  }
+  const std::vector<FrameDiff::Change> changes =
+      diff_.update(page, std::min(rows_, FrameDiff::rows), std::min(columns_, FrameDiff::columns));
+  out += encoder_.update(changes, cursor);
+  send(out);
+}
+
+void TerminalScreen::show_size_message() {
+  if (showing_message_ && !must_clear_) return;
+  showing_message_ = true;
+  must_clear_ = false;
+  diff_.invalidate();
+  std::string out = encoder_.clear();
+  const std::string size = std::to_string(columns_) + " x " + std::to_string(rows_);
+  const std::array<std::string, 3> text = {
+      "calbrix needs a terminal of at least 80 x 24.",
+      "This one is " + size + ".",
+      "Please make it larger.",
+  };
+  const int first_row = std::max(0, (rows_ - static_cast<int>(text.size())) / 2);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int row = first_row + static_cast<int>(i);
+    if (row >= rows_) break;
+    const int length = std::min(static_cast<int>(text[i].size()), columns_);
+    const int col = std::max(0, (columns_ - length) / 2);
+    out += encoder_.text(row, col, std::string_view(text[i]).substr(0, std::size_t(length)));
+  }
+  out += encoder_.hide_cursor();
+  send(out);
+}
+
+void TerminalScreen::follow_resize() {
+  if (!open_) return;
+  read_size();
+  repaint();
+}
+
+void TerminalScreen::repaint() {
+  if (!open_) return;
+  must_clear_ = true;
+  diff_.invalidate();
+  encoder_.forget();
+}
+
+void TerminalScreen::bell() {
+  if (open_) send(bell_);
+}
+
+void TerminalScreen::suspend() {
+  give_back();
+}
+
+void TerminalScreen::resume() {
+  if (open_) return;
+  take();
+}
+
+void TerminalScreen::close() {
+  give_back();
+}
+
+void TerminalScreen::leave_picture(std::span<const std::uint8_t> page,
+                                   const pc::Machine::Cursor& cursor) {
+  if (page.size() < static_cast<std::size_t>(FrameDiff::rows * FrameDiff::columns * 2)) return;
+  const int rows = std::min(rows_, FrameDiff::rows);
+  const int columns = std::min(columns_, FrameDiff::columns);
+  // Each row up to its last cell that differs from an empty screen.
+  std::vector<FrameDiff::Change> cells;
+  for (int row = 0; row < rows; ++row) {
+    int end = 0;
+    for (int col = 0; col < columns; ++col) {
+      const auto offset = static_cast<std::size_t>((row * FrameDiff::columns + col) * 2);
+      if (!looks_empty(page[offset], encoder_.style_of(page[offset + 1]))) end = col + 1;
+    }
+    for (int col = 0; col < end; ++col) {
+      const auto offset = static_cast<std::size_t>((row * FrameDiff::columns + col) * 2);
+      cells.push_back({row, col, page[offset], page[offset + 1]});
+    }
+  }
+  encoder_.forget();
+  std::string out = encoder_.clear();
+  out += encoder_.cells(cells);
+  out += encoder_.normal_rendition();
+  out += terminfo_string("cup", std::clamp(cursor.row, 0, std::max(0, rows_ - 1)),
+                         std::clamp(cursor.col, 0, std::max(0, columns_ - 1)));
+  send(out);
+  encoder_.forget();
+}
+
+std::vector<KeySequence> TerminalScreen::terminfo_key_sequences() const {
+  std::vector<KeySequence> keys;
+  for (int n = 1; n <= terminfo_function_keys; ++n) {
+    const std::string name = "kf" + std::to_string(n);
+    const std::string bytes = terminfo_string(name.c_str());
+    const auto key = terminfo_function_key(n);
+    if (!bytes.empty() && key) keys.push_back({bytes, *key});
+  }
+  return keys;
+}
+
+std::string TerminalScreen::restore_bytes() const {
+  std::string out;
+  for (const char* capname : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) {
+    out += terminfo_string(capname);
+  }
+  return out;
+}
+
+}  // namespace host
