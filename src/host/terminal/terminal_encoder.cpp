@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "host/cp437.h"
 #include "host/terminal/glyphs.h"
@@ -138,6 +139,27 @@ const std::string& TerminalEncoder::forward(int n) {
   return cached;
 }
 
+// The cheaper of cuf and cuf1 repeated, for `n` columns (1-80).
+std::size_t TerminalEncoder::forward_cost(int n) {
+  std::size_t cost = unaffordable;
+  if (caps_.cursor_forward) cost = forward(n).size();
+  if (!caps_.cursor_forward1.empty()) {
+    cost = std::min(cost, caps_.cursor_forward1.size() * static_cast<std::size_t>(n));
+  }
+  return cost;
+}
+
+void TerminalEncoder::append_forward(std::string& out, int n) {
+  const std::size_t by_one = caps_.cursor_forward1.empty()
+                                 ? unaffordable
+                                 : caps_.cursor_forward1.size() * static_cast<std::size_t>(n);
+  if (caps_.cursor_forward && forward(n).size() <= by_one) {
+    out += forward(n);
+  } else {
+    for (int i = 0; i < n; ++i) out += caps_.cursor_forward1;
+  }
+}
+
 // The bytes of re-printing the cells of `row` from column `from` up to `to`,
 // or unaffordable when one of them is unknown, looks different from what is
 // in force, or the whole costs `limit` or more.
@@ -161,7 +183,7 @@ void TerminalEncoder::move_to(std::string& out, int row, int col) {
   std::size_t best = address(row, col).size();
   if (row == cursor_row_ && col > cursor_col_ && cursor_col_ >= 0) {
     const int gap = col - cursor_col_;
-    if (caps_.cursor_forward && gap <= FrameDiff::columns && forward(gap).size() < best) {
+    if (caps_.cursor_forward && forward(gap).size() < best) {
       how = by_forward;
       best = forward(gap).size();
     }
@@ -170,13 +192,12 @@ void TerminalEncoder::move_to(std::string& out, int row, int col) {
       how = by_forward1;
       best = forward1;
     }
-    if (row < FrameDiff::rows && col <= FrameDiff::columns) {
-      const std::size_t reprint = gap_cost(row, cursor_col_, col, best);
-      if (reprint < best) how = by_reprint;
-    }
-  } else if (row == cursor_row_ && col == 0 && !caps_.carriage_return.empty() &&
-             caps_.carriage_return.size() < best) {
-    how = by_return;
+    const std::size_t reprint = gap_cost(row, cursor_col_, col, best);
+    if (reprint < best) how = by_reprint;
+  } else if (row == cursor_row_ && !caps_.carriage_return.empty()) {
+    // Back along the row: to its start, and on from there.
+    const std::size_t back = caps_.carriage_return.size() + (col == 0 ? 0 : forward_cost(col));
+    if (back < best) how = by_return;
   }
   if (how == by_reprint) {
     for (int c = cursor_col_; c < col; ++c) {
@@ -195,6 +216,7 @@ void TerminalEncoder::move_to(std::string& out, int row, int col) {
         break;
       case by_return:
         out += caps_.carriage_return;
+        if (col > 0) append_forward(out, col);
         break;
       default:
         out += address(row, col);
@@ -295,8 +317,64 @@ std::string TerminalEncoder::clear() {
 
 std::string TerminalEncoder::cells(std::span<const FrameDiff::Change> changes) {
   std::string out;
-  for (const FrameDiff::Change& c : changes) put_cell(out, c.row, c.col, c.ch, c.attr);
+  for (std::size_t first = 0; first < changes.size();) {
+    std::size_t end = first;
+    while (end < changes.size() && changes[end].row == changes[first].row) ++end;
+    put_row(out, changes.subspan(first, end - first));
+    first = end;
+  }
   return out;
+}
+
+// The changes of one row, in the cheaper of two orders: left to right; or
+// one pass along the row for each rendition (the one in force first), which
+// saves a colour change wherever renditions alternate (a 256-colour change
+// costs 11 bytes, a jump along the row 4).
+void TerminalEncoder::put_row(std::string& out, std::span<const FrameDiff::Change> changes) {
+  const auto put = [&](std::string& to, const FrameDiff::Change& c) {
+    put_cell(to, c.row, c.col, c.ch, c.attr);
+  };
+  if (changes.size() < 3) {
+    for (const FrameDiff::Change& c : changes) put(out, c);
+    return;
+  }
+  const int row_before = cursor_row_, col_before = cursor_col_;
+  const Rendition rendition_before = current_;
+  std::string in_order;
+  for (const FrameDiff::Change& c : changes) put(in_order, c);
+  const int row_after = cursor_row_, col_after = cursor_col_;
+  const Rendition rendition_after = current_;
+
+  std::vector<Rendition> renditions;
+  for (const FrameDiff::Change& c : changes) {
+    const Rendition r = rendition_of(c.ch, c.attr);
+    if (std::find(renditions.begin(), renditions.end(), r) == renditions.end()) {
+      renditions.push_back(r);
+    }
+  }
+  if (renditions.size() < 2) {
+    out += in_order;
+    return;
+  }
+  const auto in_force = std::find(renditions.begin(), renditions.end(), rendition_before);
+  if (in_force != renditions.end()) std::rotate(renditions.begin(), in_force, in_force + 1);
+  cursor_row_ = row_before;
+  cursor_col_ = col_before;
+  current_ = rendition_before;
+  std::string by_rendition;
+  for (const Rendition& r : renditions) {
+    for (const FrameDiff::Change& c : changes) {
+      if (rendition_of(c.ch, c.attr) == r) put(by_rendition, c);
+    }
+  }
+  if (by_rendition.size() < in_order.size()) {
+    out += by_rendition;
+  } else {
+    out += in_order;
+    cursor_row_ = row_after;
+    cursor_col_ = col_after;
+    current_ = rendition_after;
+  }
 }
 
 std::string TerminalEncoder::update(std::span<const FrameDiff::Change> changes,

@@ -90,7 +90,10 @@ class TerminalEncoder {
   Rendition rendition_of(std::uint8_t ch, std::uint8_t attribute) const;
   const Glyph& glyph_of(std::uint8_t ch, std::uint8_t attribute) const;
   void put_cell(std::string& out, int row, int col, std::uint8_t ch, std::uint8_t attribute);
+  void put_row(std::string& out, std::span<const FrameDiff::Change> changes);
   void move_to(std::string& out, int row, int col);
+  std::size_t forward_cost(int n);
+  void append_forward(std::string& out, int n);
   std::size_t gap_cost(int row, int from, int to, std::size_t limit) const;
   void switch_to(std::string& out, const Rendition& want);
   void reset_rendition(std::string& out);

@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/cp437.h"
+#include "host/terminal/frame_diff.h"
+#include "host/terminal/terminal_encoder.h"
+
+namespace {
+
+using host::ColorDepth;
+using host::FrameDiff;
+using host::TerminalEncoder;
+using Change = FrameDiff::Change;
+using Cursor = pc::Machine::Cursor;
+
+std::string setaf(int n) {
+  if (n < 8) return "\x1b[3" + std::to_string(n) + "m";
+  if (n < 16) return "\x1b[9" + std::to_string(n - 8) + "m";
+  return "\x1b[38;5;" + std::to_string(n) + "m";
+}
+std::string setab(int n) {
+  if (n < 8) return "\x1b[4" + std::to_string(n) + "m";
+  return "\x1b[48;5;" + std::to_string(n) + "m";
+}
+std::string cup(int row, int col) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+}
+
+const std::string sgr0 = "\x1b(B\x1b[m", op = "\x1b[39;49m", civis = "\x1b[?25l",
+                  cnorm = "\x1b[?12l\x1b[?25h", cvvis = "\x1b[?12;25h", smacs = "\x1b(0",
+                  rmacs = "\x1b(B", clear = "\x1b[H\x1b[2J";
+
+// xterm-256color's strings.
+host::TerminalCapabilities xterm(ColorDepth depth, bool utf8 = true) {
+  host::TerminalCapabilities caps;
+  caps.cursor_address = cup;
+  caps.cursor_forward = [](int n) { return "\x1b[" + std::to_string(n) + "C"; };
+  caps.cursor_forward1 = "\x1b[C";
+  caps.carriage_return = "\r";
+  caps.clear_screen = clear;
+  caps.exit_attributes = sgr0;
+  caps.original_colors = op;
+  caps.bold = "\x1b[1m";
+  caps.blink = "\x1b[5m";
+  caps.underline = "\x1b[4m";
+  caps.reverse = "\x1b[7m";
+  for (int i = 0; i < 16; ++i)
+    caps.foreground[std::size_t(i)] = setaf(host::terminal_color(i, depth));
+  for (int i = 0; i < 8; ++i)
+    caps.background[std::size_t(i)] = setab(host::terminal_color(i, depth));
+  caps.enter_alternate_chars = smacs;
+  caps.exit_alternate_chars = rmacs;
+  for (char c : std::string("`afgjklmnopqrstuvwxyz{|}~,+-.0h")) {
+    caps.alternate_chars[std::size_t(c)] = c;
+  }
+  caps.cursor_invisible = civis;
+  caps.cursor_normal = cnorm;
+  caps.cursor_very_visible = cvvis;
+  caps.utf8 = utf8;
+  return caps;
+}
+
+const Cursor hidden{0, 0, 0x20, 0, false};
+
+struct EncoderCase {
+  const char* name;
+  ColorDepth depth;
+  pc::Adapter adapter;
+  std::vector<Change> before;  // drawn first, from a cleared screen, cursor hidden
+  Cursor cursor_before;
+  std::vector<Change> changes;
+  Cursor cursor;
+  std::string expected;
+};
+
+void PrintTo(const EncoderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::string white = setaf(host::terminal_color(7, ColorDepth::xterm256));
+const std::string on_black = setab(host::terminal_color(0, ColorDepth::xterm256));
+
+class EncoderTable : public testing::TestWithParam<EncoderCase> {};
+
+TEST_P(EncoderTable, SendsTheCheapestBytes) {
+  const EncoderCase& c = GetParam();
+  TerminalEncoder encoder(xterm(c.depth), c.adapter, c.depth);
+  encoder.set_size(25, 80);
+  encoder.clear();
+  encoder.update(c.before, c.cursor_before);
+  EXPECT_EQ(encoder.update(c.changes, c.cursor), c.expected);
+}
+
+const std::vector<Change> abc = {{0, 0, 'a', 0x07}, {0, 1, 'b', 0x07}, {0, 2, 'c', 0x07}};
+const Cursor underline_at_1_2{1, 2, 6, 7, true}, block_at_1_2{1, 2, 0, 13, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Encoder, EncoderTable,
+    testing::Values(EncoderCase{"AdjacentCellsNeedNoMotion",
+                                ColorDepth::xterm256,
+                                pc::Adapter::color,
+                                abc,
+                                hidden,
+                                {{0, 3, 'd', 0x07}, {0, 4, 'e', 0x07}},
+                                hidden,
+                                "de"},
+                    EncoderCase{"AGapOnTheRowIsACursorForward",
+                                ColorDepth::xterm256,
+                                pc::Adapter::color,
+                                abc,
+                                hidden,
+                                {{0, 12, 'x', 0x07}},
+                                hidden,
+                                "\x1b[9Cx"},
+                    EncoderCase{"AnotherRowIsACursorAddress",
+                                ColorDepth::xterm256,
+                                pc::Adapter::color,
+                                abc,
+                                hidden,
+                                {{5, 3, 'x', 0x07}},
+                                hidden,
+                                cup(5, 3) + "x"},
+                    EncoderCase{"AShortGapOfTheSameLookIsPrintedAgain",
+                                ColorDepth::xterm256,
+                                pc::Adapter::color,
+                                abc,
+                                hidden,
+                                {{0, 0, 'x', 0x07}, {0, 2, 'z', 0x07}},
+                                hidden,
+                                "\rxbz"},
+                    EncoderCase{"AGapOfAnotherLookIsJumped",
+                                ColorDepth::xterm256,
+                                pc::Adapter::color,
+                                {{0, 0, 'a', 0x07}, {0, 1, 'b', 0x0F}, {0, 2, 'c', 0x07}},
+                                hidden,
+                                {{0, 0, 'x', 0x07}, {0, 2, 'z', 0x07}},
+                                hidden,
+                                "\r" + white + "x\x1b[Cz"},
+                    EncoderCase{"AForegroundChangeSendsOnlyTheForeground",
+                                ColorDepth::xterm256,
+                                pc::Adapter::color,
+                                abc,
+                                hidden,
+                                {{0, 3, 'd', 0x0E}},
+                                hidden,
+                                setaf(host::terminal_color(14, ColorDepth::xterm256)) + "d"},
+                    EncoderCase{"ABackgroundChangeSendsOnlyTheBackground",
+                                ColorDepth::xterm256,
+                                pc::Adapter::color,
+                                abc,
+                                hidden,
+                                {{0, 3, 'd', 0x17}},
+                                hidden,
+                                setab(host::terminal_color(1, ColorDepth::xterm256)) + "d"},
+                    EncoderCase{"BoldOffResetsAndSetsTheColoursAgain",
+                                ColorDepth::ansi8,
+                                pc::Adapter::color,
+                                {{0, 0, 'a', 0x0F}},
+                                hidden,
+                                {{0, 1, 'b', 0x07}},
+                                hidden,
+                                sgr0 + "\x1b[37m\x1b[40mb"},
+                    EncoderCase{"BoldOnAddsOnlyBold",
+                                ColorDepth::ansi8,
+                                pc::Adapter::color,
+                                {{0, 0, 'a', 0x07}},
+                                hidden,
+                                {{0, 1, 'b', 0x0F}},
+                                hidden,
+                                "\x1b[1mb"},
+                    EncoderCase{"BlinkOffResetsAndSetsTheColoursAgain",
+                                ColorDepth::xterm256,
+                                pc::Adapter::color,
+                                {{0, 0, 'a', 0x87}},
+                                hidden,
+                                {{0, 1, 'b', 0x07}},
+                                hidden,
+                                sgr0 + white + on_black + "b"},
+                    EncoderCase{"MonoUnderlineOffIsAReset",
+                                ColorDepth::none,
+                                pc::Adapter::mono,
+                                {{0, 0, 'a', 0x01}},
+                                hidden,
+                                {{0, 1, 'b', 0x07}},
+                                hidden,
+                                sgr0 + "b"},
+                    EncoderCase{"AlternatingColoursGoOnePassEach",
+                                ColorDepth::xterm256,
+                                pc::Adapter::color,
+                                abc,
+                                hidden,
+                                {{0, 3, '1', 0x0E},
+                                 {0, 4, '2', 0x07},
+                                 {0, 5, '3', 0x0E},
+                                 {0, 6, '4', 0x07},
+                                 {0, 7, '5', 0x0E},
+                                 {0, 8, '6', 0x07}},
+                                hidden,
+                                "\x1b[C2\x1b[C4\x1b[C6\r\x1b[3C" +
+                                    setaf(host::terminal_color(14, ColorDepth::xterm256)) +
+                                    "1\x1b[C3\x1b[C5"},
+                    EncoderCase{"TheAdapterCursorIsTheNormalOne",
+                                ColorDepth::xterm256,
+                                pc::Adapter::color,
+                                abc,
+                                hidden,
+                                {},
+                                underline_at_1_2,
+                                cup(1, 2) + cnorm},
+                    EncoderCase{"TheEntryCursorIsVeryVisibleAfterTheNormalOne",
+                                ColorDepth::xterm256,
+                                pc::Adapter::color,
+                                abc,
+                                hidden,
+                                {},
+                                block_at_1_2,
+                                cup(1, 2) + cnorm + cvvis},
+                    EncoderCase{"FromUnderlineToBlockOnlyVeryVisible",
+                                ColorDepth::xterm256,
+                                pc::Adapter::color,
+                                abc,
+                                underline_at_1_2,
+                                {},
+                                block_at_1_2,
+                                cvvis},
+                    EncoderCase{"FromBlockToUnderlineTheNormalOne",
+                                ColorDepth::xterm256,
+                                pc::Adapter::color,
+                                abc,
+                                block_at_1_2,
+                                {},
+                                underline_at_1_2,
+                                cnorm},
+                    EncoderCase{"HiddenBeforeTheCells",
+                                ColorDepth::xterm256,
+                                pc::Adapter::color,
+                                abc,
+                                underline_at_1_2,
+                                {{1, 2, 'x', 0x07}},
+                                hidden,
+                                civis + "x"},
+                    EncoderCase{"AShownCursorComesBackToItsPlace",
+                                ColorDepth::xterm256,
+                                pc::Adapter::color,
+                                abc,
+                                underline_at_1_2,
+                                {{1, 5, 'x', 0x07}},
+                                underline_at_1_2,
+                                "\x1b[3Cx\r\x1b[2C"},
+                    EncoderCase{"ACursorOutsideTheTerminalIsHidden",
+                                ColorDepth::xterm256,
+                                pc::Adapter::color,
+                                abc,
+                                underline_at_1_2,
+                                {},
+                                Cursor{30, 0, 6, 7, true},
+                                civis},
+                    EncoderCase{"NothingChangedNothingSent",
+                                ColorDepth::xterm256,
+                                pc::Adapter::color,
+                                abc,
+                                underline_at_1_2,
+                                {},
+                                underline_at_1_2,
+                                ""}),
+    [](const testing::TestParamInfo<EncoderCase>& info) { return std::string(info.param.name); });
+
+TEST(TerminalEncoder, AfterForgettingEverythingIsSetAgain) {
+  TerminalEncoder encoder(xterm(ColorDepth::xterm256), pc::Adapter::color, ColorDepth::xterm256);
+  encoder.update(abc, underline_at_1_2);
+  encoder.forget();
+  EXPECT_EQ(encoder.update(std::vector<Change>{{0, 3, 'd', 0x07}}, hidden),
+            civis + cup(0, 3) + sgr0 + op + white + on_black + "d");
+}
+
+TEST(TerminalEncoder, AFullRepaintClearsAndSendsEveryCell) {
+  TerminalEncoder encoder(xterm(ColorDepth::xterm256), pc::Adapter::color, ColorDepth::xterm256);
+  encoder.set_size(25, 80);
+  encoder.update(abc, underline_at_1_2);
+  encoder.forget();
+  std::vector<Change> page;
+  for (int row = 0; row < 25; ++row) {
+    for (int col = 0; col < 80; ++col) page.push_back({row, col, 'A', 0x07});
+  }
+  EXPECT_EQ(encoder.clear(), rmacs + sgr0 + op + clear);
+  std::string expected = civis + white + on_black;
+  for (int row = 0; row < 25; ++row) {
+    if (row > 0) expected += cup(row, 0);
+    expected += std::string(80, 'A');
+  }
+  EXPECT_EQ(encoder.update(page, hidden), expected);
+}
+
+// The glyph of every character, sent where the cursor already stands and in
+// the rendition already in force, is one printable character.
+TEST(TerminalEncoder, NoCharacterReachesTheTerminalAsAControlByte) {
+  for (bool utf8 : {true, false}) {
+    for (std::uint8_t attr : {std::uint8_t{0x07}, std::uint8_t{0x00}, std::uint8_t{0x8F}}) {
+      TerminalEncoder encoder(xterm(ColorDepth::xterm256, utf8), pc::Adapter::color,
+                              ColorDepth::xterm256);
+      for (int ch = 0; ch < 256; ++ch) {
+        encoder.update(std::vector<Change>{{0, 0, std::uint8_t(ch), attr}}, hidden);
+        const std::string glyph =
+            encoder.update(std::vector<Change>{{0, 1, std::uint8_t(ch), attr}}, hidden);
+        SCOPED_TRACE(testing::Message() << "character " << ch << (utf8 ? " in UTF-8" : ""));
+        ASSERT_FALSE(glyph.empty());
+        for (char byte : glyph) {
+          const auto b = static_cast<unsigned char>(byte);
+          EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "byte " << int(b);
+        }
+        if (utf8) {
+          EXPECT_EQ(glyph, host::cp437_to_utf8(std::uint8_t(ch)));
+        } else {
+          EXPECT_EQ(glyph.size(), 1u);
+        }
+        encoder.forget();
+      }
+    }
+  }
+}
+
+TEST(TerminalEncoder, LinesComeFromTheAlternateSetWithoutUtf8) {
+  TerminalEncoder encoder(xterm(ColorDepth::xterm256, false), pc::Adapter::color,
+                          ColorDepth::xterm256);
+  encoder.update(abc, hidden);
+  // A horizontal line, then a letter again.
+  EXPECT_EQ(encoder.update(std::vector<Change>{{0, 3, 0xC4, 0x07}, {0, 4, 'x', 0x07}}, hidden),
+            smacs + "q" + rmacs + "x");
+}
+
+}  // namespace
