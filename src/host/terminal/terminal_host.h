@@ -1,4 +1,4 @@
-// calbrix in a real terminal, on ncursesw.
+// calbrix in a real terminal, driven through terminfo.
 #pragma once
 
 #include <functional>

@@ -15,7 +15,7 @@ namespace signal_pipe {
 
 // Handlers for SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGTSTP and SIGCONT that
 // write the signal's number into the pipe; SIGPIPE is ignored. Installed
-// before curses starts, so that curses installs none of its own.
+// before the terminal is taken.
 bool install();
 // The default dispositions back, the pipe closed.
 void uninstall();
