@@ -89,14 +89,17 @@ std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
 
 std::vector<std::uint16_t> KeyDecoder::decode(Clock::time_point now, bool quiet) {
   std::vector<std::uint16_t> keys;
-  while (!pending_.empty()) {
+  // The decoded bytes are erased once at the end: erasing per key would make
+  // a long read (a paste) quadratic.
+  std::string_view rest = pending_;
+  while (!rest.empty()) {
     Step step;
-    if (auto fallback = decode_after_lone_escape(now)) {
+    if (auto fallback = decode_after_lone_escape(rest, now)) {
       step = *fallback;
-    } else if (pending_[0] == escape) {
-      step = decode_escape(pending_, quiet);
+    } else if (rest[0] == escape) {
+      step = decode_escape(rest, quiet);
     } else {
-      step = {1, key_for_byte(static_cast<unsigned char>(pending_[0]))};
+      step = {1, key_for_byte(static_cast<unsigned char>(rest[0]))};
     }
     if (step.length == 0) break;
     if (step.key) keys.push_back(*step.key);
@@ -104,24 +107,26 @@ std::vector<std::uint16_t> KeyDecoder::decode(Clock::time_point now, bool quiet)
       after_lone_escape_ = true;
       fallback_until_ = last_byte_ + fallback_window;
     }
-    pending_.erase(0, step.length);
+    rest.remove_prefix(step.length);
   }
+  pending_.erase(0, pending_.size() - rest.size());
   return keys;
 }
 
 // After an Esc that resolved on its own: the digit, or s, c, a and the digit,
 // of the function-key fallback typed by hand. Nothing when the bytes are not
 // that; they are then decoded as usual.
-std::optional<KeyDecoder::Step> KeyDecoder::decode_after_lone_escape(Clock::time_point now) {
+std::optional<KeyDecoder::Step> KeyDecoder::decode_after_lone_escape(std::string_view bytes,
+                                                                     Clock::time_point now) {
   if (!after_lone_escape_) return std::nullopt;
-  const auto c = static_cast<unsigned char>(pending_[0]);
+  const auto c = static_cast<unsigned char>(bytes[0]);
   if (is_digit(c)) {
     after_lone_escape_ = false;
     return Step{1, function_key(function_number(c), 0)};
   }
   if (auto mods = fallback_modifier(c)) {
-    if (pending_.size() >= 2) {
-      const auto next = static_cast<unsigned char>(pending_[1]);
+    if (bytes.size() >= 2) {
+      const auto next = static_cast<unsigned char>(bytes[1]);
       if (is_digit(next)) {
         after_lone_escape_ = false;
         return Step{2, function_key(function_number(next), *mods)};

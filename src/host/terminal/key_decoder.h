@@ -56,7 +56,7 @@ class KeyDecoder {
   std::vector<std::uint16_t> decode(Clock::time_point now, bool quiet);
   Step decode_escape(std::string_view bytes, bool quiet) const;
   Step decode_control_sequence(std::string_view bytes, bool quiet) const;
-  std::optional<Step> decode_after_lone_escape(Clock::time_point now);
+  std::optional<Step> decode_after_lone_escape(std::string_view bytes, Clock::time_point now);
   bool extends_to_table_entry(std::string_view bytes) const;
 
   std::map<std::string, std::uint16_t, std::less<>> table_;
