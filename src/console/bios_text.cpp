@@ -109,9 +109,8 @@ void write_char_attr(int ch, int attribute, int count) {
 }
 
 void reset_screen() {
-  const std::uint8_t mode = bios_video::call(bios_video::get_video_mode).al();
   pc::RegisterBlock regs;
-  regs.set_al(mode);
+  regs.set_al(static_cast<std::uint8_t>(get_video_mode()));
   bios_video::call(bios_video::set_mode, regs);
   set_cursor_pos(0, 0);
 }
