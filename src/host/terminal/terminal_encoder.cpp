@@ -179,18 +179,13 @@ std::size_t TerminalEncoder::gap_cost(int row, int from, int to, std::size_t lim
 
 void TerminalEncoder::move_to(std::string& out, int row, int col) {
   if (row == cursor_row_ && col == cursor_col_) return;
-  enum { by_address, by_forward, by_forward1, by_return, by_reprint } how = by_address;
+  enum { by_address, by_forward, by_return, by_reprint } how = by_address;
   std::size_t best = address(row, col).size();
   if (row == cursor_row_ && col > cursor_col_ && cursor_col_ >= 0) {
     const int gap = col - cursor_col_;
-    if (caps_.cursor_forward && forward(gap).size() < best) {
+    if (const std::size_t ahead = forward_cost(gap); ahead < best) {
       how = by_forward;
-      best = forward(gap).size();
-    }
-    const std::size_t forward1 = caps_.cursor_forward1.size() * static_cast<std::size_t>(gap);
-    if (!caps_.cursor_forward1.empty() && forward1 < best) {
-      how = by_forward1;
-      best = forward1;
+      best = ahead;
     }
     const std::size_t reprint = gap_cost(row, cursor_col_, col, best);
     if (reprint < best) how = by_reprint;
@@ -209,10 +204,7 @@ void TerminalEncoder::move_to(std::string& out, int row, int col) {
     if (!caps_.moves_in_standout && current_.video != 0) reset_rendition(out);
     switch (how) {
       case by_forward:
-        out += forward(col - cursor_col_);
-        break;
-      case by_forward1:
-        for (int c = cursor_col_; c < col; ++c) out += caps_.cursor_forward1;
+        append_forward(out, col - cursor_col_);
         break;
       case by_return:
         out += caps_.carriage_return;
