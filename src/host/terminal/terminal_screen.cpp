@@ -116,7 +116,7 @@ termios raw_modes(const termios& saved) {
 }  // namespace
 
 TerminalScreen::TerminalScreen(const ScreenOptions& options, ColorDepth depth)
-    : depth_(depth), encoder_(capabilities(depth), options.adapter, depth) {
+    : encoder_(capabilities(depth), options.adapter, depth) {
   // enacs readies the alternate set where smacs alone does not reach it.
   enter_screen_ = terminfo_string("smcup") + terminfo_string("enacs");
   exit_screen_ = terminfo_string("rmcup");

@@ -67,8 +67,6 @@ class TerminalScreen {
   const termios& saved_modes() const { return saved_modes_; }
   std::string restore_bytes() const;
 
-  ColorDepth color_depth() const { return depth_; }
-
  private:
   TerminalScreen(const ScreenOptions& options, ColorDepth depth);
   void take();
@@ -79,7 +77,6 @@ class TerminalScreen {
 
   bool open_ = false;  // the terminal is ours
   termios saved_modes_{};
-  ColorDepth depth_;
   TerminalEncoder encoder_;
   int rows_ = FrameDiff::rows, columns_ = FrameDiff::columns;
   FrameDiff diff_;
