@@ -33,10 +33,6 @@ int digit_value(int ch) {
   return -1;
 }
 
-char to_upper(char ch) {
-  return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
-}
-
 // What entry sees of a keystroke: the low seven bits of its character, so
 // that the upper half of the character set counts as the lower half.
 char entry_char(console::KeyCode key) {
@@ -100,7 +96,7 @@ std::uint32_t enter_number(const char* prompt, int base, int limit) {
   if (limit > max_typed) limit = max_typed;
   TypedText typed;
   read_typed_text(prompt, typed, [base, limit](const TypedText& t, char ch) {
-    return is_digit_of_base(to_upper(ch), base) && t.count < limit;
+    return is_digit_of_base(ch, base) && t.count < limit;
   });
 
   std::uint64_t value = 0;
