@@ -1,13 +1,11 @@
 #include "host/terminal/palette.h"
 
+#include <array>
 #include <limits>
 
 namespace host {
 
 namespace {
-
-constexpr int attr_blink = 0x80;
-constexpr int attr_bright = 0x08;
 
 // ANSI numbers its colours red, green, blue as bits 0, 1, 2; the CGA as
 // bits 2, 1, 0.
@@ -93,24 +91,6 @@ CellStyle color_cell_style(std::uint8_t attribute, ColorDepth depth) {
       style.invisible = fg == bg;
       break;
   }
-  return style;
-}
-
-CellStyle mono_cell_style(std::uint8_t attribute) {
-  const int fg = attribute & 7;
-  const int bg = (attribute >> 4) & 7;
-  CellStyle style;
-  if (fg == 0 && bg == 0) {
-    style.invisible = true;
-    return style;
-  }
-  style.blink = attribute & attr_blink;
-  if (fg == 0 && bg == 7) {
-    style.reverse = true;
-    return style;
-  }
-  style.underline = fg == 1;
-  style.bold = attribute & attr_bright;
   return style;
 }
 

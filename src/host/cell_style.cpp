@@ -1,0 +1,23 @@
+#include "host/cell_style.h"
+
+namespace host {
+
+CellStyle mono_cell_style(std::uint8_t attribute) {
+  const int fg = attribute & 7;
+  const int bg = (attribute >> 4) & 7;
+  CellStyle style;
+  if (fg == 0 && bg == 0) {
+    style.invisible = true;
+    return style;
+  }
+  style.blink = attribute & attr_blink;
+  if (fg == 0 && bg == 7) {
+    style.reverse = true;
+    return style;
+  }
+  style.underline = fg == 1;
+  style.bold = attribute & attr_bright;
+  return style;
+}
+
+}  // namespace host
