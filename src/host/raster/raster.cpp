@@ -1,0 +1,166 @@
+#include "host/raster/raster.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "host/cell_style.h"
+
+namespace raster {
+
+namespace {
+
+constexpr int rows = pc::video::rows;
+constexpr int columns = pc::video::columns;
+
+constexpr Palette mono_palette = {
+    0x000000, mda_normal, mda_normal, mda_normal, mda_normal, mda_normal, mda_normal, mda_normal,
+    0x000000, mda_bright, mda_bright, mda_bright, mda_bright, mda_bright, mda_bright, mda_bright,
+};
+
+bool repeats_eighth_column(std::uint8_t ch) {
+  return ch >= 0xC0 && ch <= 0xDF;
+}
+
+// How one cell is drawn: its two palette indices and the mono underline.
+struct CellColors {
+  std::uint8_t fg;
+  std::uint8_t bg;
+  bool blink;
+  bool underline;
+};
+
+CellColors color_cell(std::uint8_t attr) {
+  return {static_cast<std::uint8_t>(attr & 0x0F), static_cast<std::uint8_t>((attr >> 4) & 7),
+          (attr & host::attr_blink) != 0, false};
+}
+
+CellColors mono_cell(std::uint8_t attr) {
+  const host::CellStyle style = host::mono_cell_style(attr);
+  if (style.invisible) return {mono_black, mono_black, false, false};
+  if (style.reverse) return {mono_black, mono_normal, style.blink, false};
+  return {style.bold ? mono_bright : mono_normal, mono_black, style.blink, style.underline};
+}
+
+// The nine dots of one scan line of a glyph, as a bit mask with bit 8 the
+// leftmost dot.
+unsigned scan_line_dots(std::uint8_t ch, std::uint8_t bits) {
+  unsigned dots = static_cast<unsigned>(bits) << 1;
+  if (repeats_eighth_column(ch)) dots |= bits & 1u;
+  return dots;
+}
+
+void fill_dots(std::uint8_t* line, unsigned dots, std::uint8_t fg, std::uint8_t bg) {
+  for (int x = 0; x < cell_width; ++x) {
+    line[x] = (dots >> (cell_width - 1 - x)) & 1u ? fg : bg;
+  }
+}
+
+}  // namespace
+
+const Palette& palette_of(pc::Adapter adapter) {
+  static constexpr Palette vga = host::cga_palette;
+  return adapter == pc::Adapter::mono ? mono_palette : vga;
+}
+
+const Font& font_of(pc::Adapter adapter) {
+  return adapter == pc::Adapter::mono ? mda_font : vga_font;
+}
+
+Screen screen_of(const pc::Machine& machine) {
+  return {machine.displayed_page(), machine.cursor(), machine.adapter()};
+}
+
+int screen_width() {
+  return columns * cell_width;
+}
+
+int screen_height(pc::Adapter adapter) {
+  return rows * font_of(adapter).cell_height;
+}
+
+void render(const Screen& screen, Image& image, Phase phase) {
+  assert(screen.cells.size() >= static_cast<std::size_t>(rows * columns * 2));
+  const Font& font = font_of(screen.adapter);
+  const int height = font.cell_height;
+  const bool mono = screen.adapter == pc::Adapter::mono;
+  image.width = screen_width();
+  image.height = screen_height(screen.adapter);
+  image.palette = palette_of(screen.adapter);
+  image.pixels.resize(static_cast<std::size_t>(image.width) *
+                      static_cast<std::size_t>(image.height));
+
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < columns; ++col) {
+      const std::size_t at = static_cast<std::size_t>((row * columns + col) * 2);
+      const std::uint8_t ch = screen.cells[at];
+      const std::uint8_t attr = screen.cells[at + 1];
+      const CellColors colors = mono ? mono_cell(attr) : color_cell(attr);
+      // In the blink's dark phase the character shows as its background.
+      const bool shown = !colors.blink || phase.blink_visible;
+      const auto& glyph = font.glyphs[ch];
+      std::uint8_t* origin = image.pixels.data() +
+                             static_cast<std::size_t>(row * height) * image.width +
+                             static_cast<std::size_t>(col * cell_width);
+      for (int y = 0; y < height; ++y) {
+        unsigned dots = shown ? scan_line_dots(ch, glyph[static_cast<std::size_t>(y)]) : 0;
+        if (shown && colors.underline && y == height - 1) dots = (1u << cell_width) - 1;
+        fill_dots(origin + static_cast<std::size_t>(y) * image.width, dots, colors.fg, colors.bg);
+      }
+    }
+  }
+
+  // The cursor: its scan lines, clipped to the cell, in the cell's
+  // foreground colour. A start below the end shows no cursor.
+  const pc::Machine::Cursor& cursor = screen.cursor;
+  if (!cursor.visible || !phase.cursor_visible || cursor.row < 0 || cursor.row >= rows ||
+      cursor.col < 0 || cursor.col >= columns) {
+    return;
+  }
+  const int first = cursor.start & 0x1F;
+  const int last = std::min(cursor.end & 0x1F, height - 1);
+  const std::size_t at = static_cast<std::size_t>((cursor.row * columns + cursor.col) * 2);
+  const std::uint8_t attr = screen.cells[at + 1];
+  const std::uint8_t fg = (mono ? mono_cell(attr) : color_cell(attr)).fg;
+  for (int y = first; y <= last; ++y) {
+    std::uint8_t* line = image.pixels.data() +
+                         static_cast<std::size_t>(cursor.row * height + y) * image.width +
+                         static_cast<std::size_t>(cursor.col * cell_width);
+    fill_dots(line, (1u << cell_width) - 1, fg, fg);
+  }
+}
+
+Image render(const Screen& screen, Phase phase) {
+  Image image;
+  render(screen, image, phase);
+  return image;
+}
+
+Image scaled(const Image& image, int factor) {
+  assert(factor >= 1);
+  Image out;
+  out.width = image.width * factor;
+  out.height = image.height * factor;
+  out.palette = image.palette;
+  out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+  for (int y = 0; y < out.height; ++y) {
+    const std::uint8_t* from =
+        image.pixels.data() + static_cast<std::size_t>(y / factor) * image.width;
+    std::uint8_t* to = out.pixels.data() + static_cast<std::size_t>(y) * out.width;
+    for (int x = 0; x < out.width; ++x) to[x] = from[x / factor];
+  }
+  return out;
+}
+
+void to_rgba(const Image& image, std::vector<std::uint8_t>& rgba) {
+  rgba.resize(image.pixels.size() * 4);
+  std::uint8_t* out = rgba.data();
+  for (const std::uint8_t index : image.pixels) {
+    const std::uint32_t rgb = image.palette[index & 15];
+    *out++ = static_cast<std::uint8_t>(rgb >> 16);
+    *out++ = static_cast<std::uint8_t>(rgb >> 8);
+    *out++ = static_cast<std::uint8_t>(rgb);
+    *out++ = 0xFF;
+  }
+}
+
+}  // namespace raster
