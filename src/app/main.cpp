@@ -3,6 +3,7 @@
 // with status 2 before anything runs.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -25,10 +26,10 @@ namespace {
 constexpr int exit_usage = 2;
 
 constexpr std::string_view usage_text = R"(Usage:
-  calbrix [--adapter color|mono] [--palette ansi] [--turbo]
+  calbrix [--adapter color|mono] [--palette ansi] [--turbo] [--no-bell]
   calbrix --headless [--keys TEXT]... [--script FILE|-] [--format text|json]
           [--adapter color|mono]
-  calbrix --help | --version
+  calbrix -h | --help | --version
 )";
 
 constexpr std::string_view help_text = R"(
@@ -40,12 +41,13 @@ Options:
   --adapter color|mono  the PC's display adapter (default color)
   --palette ansi        terminal: the terminal's own colours, not the PC's
   --turbo               terminal: run the title at full speed
+  --no-bell             terminal: keep the speaker (the bell) silent
   --headless            run from key scripts, without a terminal
   --keys TEXT           headless: a key script; may be given several times
   --script FILE|-       headless: a key script file (- reads standard input),
                         read after every --keys script
   --format text|json    headless: snapshot format (default text)
-  --help                show this help and exit
+  -h, --help            show this help and exit
   --version             show the version and exit
 
 Key names (in key scripts):
@@ -94,6 +96,7 @@ struct CommandLine {
   pc::Adapter adapter = pc::Adapter::color;
   std::optional<std::string> palette;
   bool turbo = false;
+  bool no_bell = false;
 };
 
 struct UsageError {
@@ -118,9 +121,9 @@ class OptionReader {
         attached = arg.substr(eq + 1);
         arg = arg.substr(0, eq);
       }
-      if (arg == "--help" || arg == "--version") {
+      if (arg == "-h" || arg == "--help" || arg == "--version") {
         no_value(arg, attached);
-        (arg == "--help" ? line.help : line.version) = true;
+        (arg == "--version" ? line.version : line.help) = true;
         return line;
       }
       if (arg == "--headless") {
@@ -129,6 +132,9 @@ class OptionReader {
       } else if (arg == "--turbo") {
         no_value(arg, attached);
         line.turbo = true;
+      } else if (arg == "--no-bell") {
+        no_value(arg, attached);
+        line.no_bell = true;
       } else if (arg == "--keys") {
         line.keys.emplace_back(value(arg, attached));
       } else if (arg == "--script") {
@@ -179,6 +185,7 @@ class OptionReader {
     if (line.headless) {
       if (line.palette) throw UsageError{"--palette is for the terminal, not --headless"};
       if (line.turbo) throw UsageError{"--turbo is for the terminal, not --headless"};
+      if (line.no_bell) throw UsageError{"--no-bell is for the terminal, not --headless"};
       return;
     }
     const char* headless_only = !line.keys.empty() ? "--keys"
@@ -286,5 +293,9 @@ int main(int argc, char** argv) {
   options.adapter = line.adapter;
   options.ansi_palette = line.palette.has_value();
   options.turbo = line.turbo;
+  options.bell = !line.no_bell;
+  // https://no-color.org: any value but the empty one.
+  const char* no_color = std::getenv("NO_COLOR");
+  options.no_color = no_color && *no_color;
   return host::run_terminal(options, run_calculator);
 }

@@ -329,17 +329,18 @@ TEST(CommandLine, HelpListsUsageKeysAndScriptSyntax) {
   expect_clean_exit(r);
   for (const char* part :
        {"calbrix --headless [--keys TEXT]... [--script FILE|-] [--format text|json]",
-        "calbrix --help | --version", "S-F1", "C-F2", "A-F10", "Enter", "Backspace", "Esc", "Tab",
-        "Space", "key:XXXX", "\"text\"", "[ ... ]", "snap", "#", "then a digit",
-        "then s, c or a"}) {
+        "calbrix -h | --help | --version", "--no-bell", "S-F1", "C-F2", "A-F10", "Enter",
+        "Backspace", "Esc", "Tab", "Space", "key:XXXX", "\"text\"", "[ ... ]", "snap", "#",
+        "then a digit", "then s, c or a"}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part;
   }
   for (const std::string& line : e2e::split_lines(r.out)) {
     EXPECT_LE(e2e::code_points(line), 79u) << line;
     EXPECT_TRUE(printable_ascii(line)) << line;
   }
-  // Options after --help are not read.
+  // Options after --help are not read; -h is --help.
   EXPECT_EQ(run_calbrix({"--help", "--bogus"}).out, r.out);
+  EXPECT_EQ(run_calbrix({"-h"}).out, r.out);
 }
 
 TEST(CommandLine, VersionNamesTheProgram) {

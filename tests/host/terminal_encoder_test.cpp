@@ -335,3 +335,31 @@ TEST(TerminalEncoder, LinesComeFromTheAlternateSetWithoutUtf8) {
 }
 
 }  // namespace
+
+// The front end's own texts (the key bar, a message that may name a file)
+// reach the terminal as printable characters only.
+TEST(TerminalEncoder, TextOfItsOwnSendsNoControlByte) {
+  struct Case {
+    std::string text;
+    bool utf8;
+    std::string shown;
+    int columns;
+  };
+  for (const Case& c : {
+           Case{"F1 Help", true, "F1 Help", 7},
+           Case{"a \u00B7 b", true, "a \u00B7 b", 5},
+           Case{"a \u00B7 b", false, "a ?? b", 6},
+           Case{"bell\a esc\x1b[2J", true, "bell? esc?[2J", 13},
+           Case{"c1 \xC2\x9B end", true, "c1 ?? end", 9},
+           Case{"raw \x9B\xFF\xC0\xAF", true, "raw ????", 8},
+           Case{"cut \xE2\x80", true, "cut ??", 6},
+       }) {
+    TerminalEncoder encoder(xterm(ColorDepth::xterm256, c.utf8), pc::Adapter::color,
+                            ColorDepth::xterm256);
+    encoder.set_size(26, 80);
+    encoder.clear();
+    int columns = -1;
+    EXPECT_EQ(encoder.text(25, 0, c.text, &columns), cup(25, 0) + c.shown) << c.text;
+    EXPECT_EQ(columns, c.columns) << c.text;
+  }
+}

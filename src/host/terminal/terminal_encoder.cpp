@@ -56,6 +56,27 @@ bool printable(char c) {
   return c >= 0x20 && c < 0x7F;
 }
 
+// The length of the well-formed UTF-8 character of two to four bytes at the
+// start of `bytes`, if it is a printable one (U+00A0 and above, no
+// surrogate); 0 otherwise.
+std::size_t utf8_printable_length(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4
+                             : lead >= 0xE0               ? (lead < 0xF0 ? 3 : 0)
+                             : lead >= 0xC2               ? 2
+                                                          : 0;
+  if (length == 0 || bytes.size() < length) return 0;
+  std::uint32_t code = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(bytes[i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (next & 0x3F);
+  }
+  constexpr std::uint32_t smallest[] = {0, 0, 0xA0, 0x800, 0x10000};
+  if (code < smallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+  return length;
+}
+
 }  // namespace
 
 TerminalEncoder::TerminalEncoder(TerminalCapabilities caps, pc::Adapter adapter, ColorDepth depth)
@@ -390,15 +411,26 @@ std::string TerminalEncoder::update(std::span<const FrameDiff::Change> changes,
   return out;
 }
 
-std::string TerminalEncoder::text(int row, int col, std::string_view ascii) {
+std::string TerminalEncoder::text(int row, int col, std::string_view plain, int* columns) {
   std::string out;
   move_to(out, row, col);
   switch_to(out, {0, -1, -1, 0});
-  for (char c : ascii) out += printable(c) ? c : ' ';
+  int written = 0;
+  for (std::size_t i = 0; i < plain.size(); ++written) {
+    const std::size_t length = caps_.utf8 ? utf8_printable_length(plain.substr(i)) : 0;
+    if (length > 0) {
+      out.append(plain.substr(i, length));
+      i += length;
+    } else {
+      out += printable(plain[i]) ? plain[i] : '?';
+      ++i;
+    }
+  }
+  if (columns) *columns = written;
   // The PC's cells under the text are no longer known, nor is the cursor
   // when the text reaches the margin.
-  shown_.fill(unknown_cell);
-  cursor_col_ = col + static_cast<int>(ascii.size());
+  if (row < FrameDiff::rows) shown_.fill(unknown_cell);
+  cursor_col_ = col + written;
   if (cursor_col_ >= columns_) cursor_row_ = cursor_col_ = -1;
   return out;
 }

@@ -61,8 +61,11 @@ class TerminalEncoder {
   std::string update(std::span<const FrameDiff::Change> changes, const pc::Machine::Cursor& cursor);
   // Only the cells, leaving the cursor wherever the last one put it.
   std::string cells(std::span<const FrameDiff::Change> changes);
-  // Plain text (printable ASCII) in the terminal's own colours at a place.
-  std::string text(int row, int col, std::string_view ascii);
+  // The front end's own text in the terminal's own colours at a place:
+  // printable ASCII, and where the locale shows it, UTF-8 characters; any
+  // control character or malformed byte shows as '?'. `columns` counts the
+  // characters written.
+  std::string text(int row, int col, std::string_view plain, int* columns = nullptr);
   // The cursor hidden.
   std::string hide_cursor();
   // The terminal's normal attributes and colours, the alternate set off.

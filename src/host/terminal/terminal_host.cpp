@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/terminal/key_bar.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/terminal_screen.h"
 #include "host/terminal/terminal_signals.h"
@@ -50,7 +51,7 @@ class TerminalHost final : public pc::Host {
 
   bool wait_for_input(pc::Machine& machine) override;
   void speaker_started(pc::Machine& /*machine*/, double /*frequency_hz*/) override {
-    screen_.bell();
+    if (options_.bell) screen_.bell();
   }
   void time_passed(pc::Machine& machine, std::uint64_t emulated_us) override;
   std::uint32_t clock_ticks() override;
@@ -71,6 +72,7 @@ class TerminalHost final : public pc::Host {
   void read_input();
   void handle_signals(const pc::Machine& machine);
   void queue_keys(const std::vector<std::uint16_t>& keys);
+  std::optional<Clock::time_point> next_deadline() const;
 
   TerminalScreen& screen_;
   TerminalOptions options_;
@@ -103,7 +105,7 @@ bool TerminalHost::wait_for_input(pc::Machine& machine) {
     }
     if (hung_up_) return false;
     render(machine);
-    wait_events(machine, decoder_.deadline());
+    wait_events(machine, next_deadline());
   }
 }
 
@@ -120,7 +122,7 @@ void TerminalHost::time_passed(pc::Machine& machine, std::uint64_t emulated_us) 
   render(machine);
   while (!stopping() && Clock::now() < target) {
     std::optional<Clock::time_point> until = target;
-    if (auto deadline = decoder_.deadline()) until = std::min(target, *deadline);
+    if (auto deadline = next_deadline()) until = std::min(target, *deadline);
     wait_events(machine, until);
   }
 }
@@ -209,8 +211,20 @@ void TerminalHost::handle_signals(const pc::Machine& machine) {
   }
 }
 
+// The next moment something is due without input: the decoder's decision
+// on an Esc, the end of a message on the key bar or in the title.
+std::optional<Clock::time_point> TerminalHost::next_deadline() const {
+  std::optional<Clock::time_point> first = decoder_.deadline();
+  if (auto message = screen_.message_deadline())
+    first = first ? std::min(*first, *message) : *message;
+  return first;
+}
+
+// Keys that leave other programs still go to the PC, as they would on it;
+// the key bar (or the title) also says how calbrix is left.
 void TerminalHost::queue_keys(const std::vector<std::uint16_t>& keys) {
   for (std::uint16_t key : keys) {
+    if (is_leave_attempt(key)) screen_.say(leave_hint(screen_.utf8()));
     if (keys_.size() >= key_queue_capacity) break;
     keys_.push_back(key);
   }
@@ -243,7 +257,7 @@ int run_terminal(const TerminalOptions& options,
   }
   std::string error;
   std::unique_ptr<TerminalScreen> screen =
-      TerminalScreen::open({options.adapter, options.ansi_palette}, error);
+      TerminalScreen::open({options.adapter, options.ansi_palette, options.no_color}, error);
   if (!screen) {
     std::fprintf(stderr, "calbrix: %s\n", error.c_str());
     return 2;

@@ -12,6 +12,8 @@ struct TerminalOptions {
   pc::Adapter adapter = pc::Adapter::color;
   bool ansi_palette = false;  // --palette ansi: the terminal's own colours
   bool turbo = false;         // --turbo: no pacing of the title
+  bool no_color = false;      // NO_COLOR: attributes without colour
+  bool bell = true;           // false with --no-bell: the speaker is silent
 };
 
 // Runs the program (the callable, given the Machine to bind to) on a Machine

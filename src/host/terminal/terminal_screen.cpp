@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/terminal/key_bar.h"
 #include "host/terminal/terminfo.h"
 
 namespace host {
@@ -40,9 +41,9 @@ bool looks_empty(std::uint8_t ch, const CellStyle& style) {
 }
 
 // The best colours the terminal shows with ANSI numbering; none for the
-// monochrome adapter.
+// monochrome adapter and under NO_COLOR.
 ColorDepth choose_depth(const ScreenOptions& options) {
-  if (options.adapter != pc::Adapter::color) return ColorDepth::none;
+  if (options.adapter != pc::Adapter::color || options.no_color) return ColorDepth::none;
   if (terminfo_string("setaf", 1, 0).empty() || terminfo_string("setab", 1, 0).empty()) {
     return ColorDepth::none;
   }
@@ -113,10 +114,27 @@ termios raw_modes(const termios& saved) {
   return raw;
 }
 
+// The title stack of xterm (XT in terminfo) and of tmux, which saves the
+// title before calbrix sets its own and gives it back after.
+bool keeps_title_stack(std::string_view term) {
+  return terminfo_flag("XT") || term.starts_with("tmux");
+}
+
+// TERM as it may be printed: what is not printable ASCII shows as '?'.
+std::string printable_term(std::string_view term) {
+  std::string out;
+  for (char c : term.substr(0, 40)) out += c >= 0x20 && c < 0x7F ? c : '?';
+  return out;
+}
+
+constexpr std::string_view headless_hint = ", or run calbrix --headless without a terminal";
+
 }  // namespace
 
+// Without colours (NO_COLOR), a colour adapter's attributes are shown as the
+// monochrome adapter shows them: normal, bright, underline, reverse.
 TerminalScreen::TerminalScreen(const ScreenOptions& options, ColorDepth depth)
-    : encoder_(capabilities(depth), options.adapter, depth) {
+    : encoder_(capabilities(depth), options.no_color ? pc::Adapter::mono : options.adapter, depth) {
   // enacs readies the alternate set where smacs alone does not reach it.
   enter_screen_ = terminfo_string("smcup") + terminfo_string("enacs");
   exit_screen_ = terminfo_string("rmcup");
@@ -124,19 +142,42 @@ TerminalScreen::TerminalScreen(const ScreenOptions& options, ColorDepth depth)
   keypad_off_ = terminfo_string("rmkx");
   bell_ = terminfo_string("bel");
   if (bell_.empty()) bell_ = terminfo_string("flash");
+  clear_to_eol_ = terminfo_string("el");
+  utf8_ = locale_is_utf8();
+  const char* term = std::getenv("TERM");
+  if (keeps_title_stack(term ? term : "")) {
+    title_push_ = "\x1B[22;0t";
+    title_pop_ = "\x1B[23;0t";
+    title_start_ = terminfo_string("tsl");
+    title_end_ = terminfo_string("fsl");
+    if (title_start_.empty() || title_end_.empty()) {
+      title_start_ = "\x1B]2;";
+      title_end_ = "\x07";
+    }
+  }
 }
 
 std::unique_ptr<TerminalScreen> TerminalScreen::open(const ScreenOptions& options,
                                                      std::string& error) {
   const char* term = std::getenv("TERM");
-  const std::string type = std::string("the terminal type '") + (term ? term : "") + "'";
+  if (!term || !*term) {
+    error =
+        "TERM is not set, so the terminal's type is unknown; set it to the type of "
+        "this terminal (such as TERM=xterm-256color)" +
+        std::string(headless_hint);
+    return nullptr;
+  }
+  const std::string type = "TERM is '" + printable_term(term) + "'";
   if (!terminfo_load()) {
-    error = type + " is unknown to terminfo (--headless runs without a terminal)";
+    error = type + ", a type terminfo does not know; set TERM to the type of this terminal " +
+            "(such as xterm-256color) or install its entry (Debian: ncurses-term)" +
+            std::string(headless_hint);
     return nullptr;
   }
   if (terminfo_string("cup").empty()) {
     terminfo_unload();
-    error = type + " cannot place the cursor (--headless runs without a terminal)";
+    error = type + ", a terminal that cannot place the cursor; set TERM to the type of this " +
+            "terminal (such as xterm-256color)" + std::string(headless_hint);
     return nullptr;
   }
   std::unique_ptr<TerminalScreen> s(new TerminalScreen(options, choose_depth(options)));
@@ -180,7 +221,9 @@ void TerminalScreen::take() {
   open_ = true;
   read_size();
   encoder_.forget();
-  send(enter_screen_ + keypad_on_);
+  send(enter_screen_ + keypad_on_ + title_push_);
+  title_shown_.clear();
+  key_bar_shown_ = false;
   repaint();
 }
 
@@ -191,10 +234,13 @@ void TerminalScreen::give_back() {
   if (!open_) return;
   open_ = false;
   std::string out = encoder_.normal_rendition();
+  out += clear_key_bar();
   out += terminfo_string("cnorm");
   out += terminfo_string("cup", std::max(0, rows_ - 1), 0);
   out += keypad_off_;
   out += exit_screen_;
+  out += title_pop_;
+  title_shown_.clear();
   send(out);
   encoder_.forget();
   tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes_);
@@ -202,6 +248,7 @@ void TerminalScreen::give_back() {
 
 void TerminalScreen::show(std::span<const std::uint8_t> page, const pc::Machine::Cursor& cursor) {
   if (!open_) return;
+  if (message_.expire(HostMessage::Clock::now())) key_bar_stale_ = true;
   if (rows_ < min_rows || columns_ < min_columns) {
     show_size_message();
     return;
@@ -211,14 +258,77 @@ void TerminalScreen::show(std::span<const std::uint8_t> page, const pc::Machine:
     out = encoder_.clear();
     diff_.invalidate();
     must_clear_ = showing_message_ = false;
+    key_bar_shown_ = false;
+    key_bar_stale_ = true;
   }
+  out += title();
+  out += key_bar();
   const std::vector<FrameDiff::Change> changes =
       diff_.update(page, std::min(rows_, FrameDiff::rows), std::min(columns_, FrameDiff::columns));
   out += encoder_.update(changes, cursor);
   send(out);
 }
 
+void TerminalScreen::say(std::string_view text) {
+  message_.say(text, HostMessage::Clock::now());
+  key_bar_stale_ = true;
+}
+
+// The first row below the PC's screen is free.
+bool TerminalScreen::has_key_bar() const {
+  return rows_ > FrameDiff::rows && columns_ >= min_columns;
+}
+
+// The key bar, or the message said, on the first row below the PC's
+// screen, in the terminal's own colours; the rest of the row blank. The
+// last column stays empty: a character there may scroll the screen.
+std::string TerminalScreen::key_bar() {
+  if (!key_bar_stale_ || !has_key_bar()) return "";
+  key_bar_stale_ = false;
+  const int room = columns_ - 1;
+  const std::string text =
+      message_.text().empty() ? key_bar_text(room) : fit_text(message_.text(), room);
+  int written = 0;
+  std::string out = encoder_.text(FrameDiff::rows, 0, text, &written);
+  if (!clear_to_eol_.empty()) {
+    out += clear_to_eol_;
+  } else if (key_bar_shown_) {
+    out += encoder_.text(FrameDiff::rows, written, std::string(std::size_t(room - written), ' '));
+  }
+  key_bar_shown_ = true;
+  return out;
+}
+
+// The row of the key bar blank again, where one was drawn.
+std::string TerminalScreen::clear_key_bar() {
+  if (!key_bar_shown_ || !open_) return "";
+  key_bar_shown_ = false;
+  if (!has_key_bar()) return "";
+  std::string out = encoder_.normal_rendition();
+  out += terminfo_string("cup", FrameDiff::rows, 0);
+  out += clear_to_eol_.empty() ? std::string(std::size_t(columns_ - 1), ' ') : clear_to_eol_;
+  return out;
+}
+
+// The terminal's title: how to get help and quit, or the message said where
+// there is no key bar for it. Sent only when it changes.
+std::string TerminalScreen::title() {
+  if (title_start_.empty()) return "";
+  const bool in_title = !message_.text().empty() && !has_key_bar();
+  const std::string want = in_title ? message_.text() : window_title(utf8_);
+  if (want == title_shown_) return "";
+  title_shown_ = want;
+  std::string out = title_start_;
+  for (char c : want) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += byte < 0x20 || byte == 0x7F || (byte >= 0x80 && !utf8_) ? '?' : c;
+  }
+  return out + title_end_;
+}
+
 void TerminalScreen::show_size_message() {
+  const std::string new_title = title();
+  if (!new_title.empty()) send(new_title);
   if (showing_message_ && !must_clear_) return;
   showing_message_ = true;
   must_clear_ = false;
@@ -316,7 +426,7 @@ std::string TerminalScreen::restore_bytes() const {
   for (const char* capname : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) {
     out += terminfo_string(capname);
   }
-  return out;
+  return out + title_pop_;
 }
 
 }  // namespace host

@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/terminal/frame_diff.h"
+#include "host/terminal/host_message.h"
 #include "host/terminal/key_sequences.h"
 #include "host/terminal/palette.h"
 #include "host/terminal/terminal_encoder.h"
@@ -23,6 +25,7 @@ namespace host {
 struct ScreenOptions {
   pc::Adapter adapter = pc::Adapter::color;
   bool ansi_palette = false;
+  bool no_color = false;  // NO_COLOR: the monochrome adapter's attributes, no colour
 };
 
 class TerminalScreen {
@@ -41,8 +44,20 @@ class TerminalScreen {
 
   // Shows the displayed page (80 x 25 cells, character byte first) and the
   // cursor, sending only what changed; on a terminal below 80 x 24, a
-  // message asking for more room instead.
+  // message asking for more room instead. Below the PC's screen, where the
+  // terminal has rows to spare, the key bar (or the message said); the
+  // title says how to get help and quit.
   void show(std::span<const std::uint8_t> page, const pc::Machine::Cursor& cursor);
+  // Says `text` for a few seconds outside the PC's screen: on the key bar,
+  // or in the terminal's title where there is no room for a bar. Shown at
+  // the next show().
+  void say(std::string_view text);
+  // When what is said runs out: show() must be called again then.
+  std::optional<HostMessage::Clock::time_point> message_deadline() const {
+    return message_.deadline();
+  }
+  // Whether the locale shows UTF-8 (for the texts said).
+  bool utf8() const { return utf8_; }
   // The terminal's size has changed: take it from the kernel, repaint.
   void follow_resize();
   // The terminal's screen is lost: everything is sent again at the next show.
@@ -73,6 +88,10 @@ class TerminalScreen {
   void give_back();
   void read_size();
   void show_size_message();
+  bool has_key_bar() const;
+  std::string key_bar();
+  std::string title();
+  std::string clear_key_bar();
   void send(std::string_view bytes);
 
   bool open_ = false;  // the terminal is ours
@@ -83,7 +102,15 @@ class TerminalScreen {
   bool must_clear_ = true;  // the next show starts with a clear screen
   bool showing_message_ = false;
   // Capabilities used outside the encoder.
-  std::string enter_screen_, exit_screen_, keypad_on_, keypad_off_, bell_;
+  std::string enter_screen_, exit_screen_, keypad_on_, keypad_off_, bell_, clear_to_eol_;
+  // The title's strings; empty where the terminal cannot give the title
+  // back, so that calbrix leaves it alone.
+  std::string title_push_, title_pop_, title_start_, title_end_;
+  bool utf8_ = false;
+  HostMessage message_;
+  bool key_bar_stale_ = true;   // the bar must be drawn again
+  bool key_bar_shown_ = false;  // a bar stands on the terminal's screen
+  std::string title_shown_;     // the title last set; empty before that
 };
 
 }  // namespace host

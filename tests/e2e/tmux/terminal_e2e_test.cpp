@@ -43,11 +43,13 @@ struct Look {
 };
 
 // calbrix in a pane, between two records of the terminal's modes, with its
-// exit status printed after it (on the prompt's row).
+// exit status printed after it (on the prompt's row). `prefix` is shell
+// text put before calbrix's path (a command and ';', or NAME=value).
 class Calbrix {
  public:
-  explicit Calbrix(const std::vector<std::string>& args = {}, const PaneOptions& options = {})
-      : pane_(command(args), options), rows_(std::min(options.height, screen_rows)) {}
+  explicit Calbrix(const std::vector<std::string>& args = {}, const PaneOptions& options = {},
+                   const std::string& prefix = "")
+      : pane_(command(args, prefix), options), rows_(std::min(options.height, screen_rows)) {}
 
   TmuxPane& pane() { return pane_; }
   int pid() const {
@@ -107,10 +109,11 @@ class Calbrix {
   }
 
  private:
-  std::string command(const std::vector<std::string>& args) {
+  std::string command(const std::vector<std::string>& args, const std::string& prefix) {
     std::string line = shell_quote(calbrix_path());
     for (const std::string& arg : args) line += ' ' + shell_quote(arg);
-    return "stty -g > before; " + line + "; echo status=$?; stty -g > after; exec sleep 3600";
+    return "stty -g > before; " + prefix + line +
+           "; echo status=$?; stty -g > after; exec sleep 3600";
   }
 
   std::string cursor_difference(const Snapshot& expected) const {
@@ -446,6 +449,106 @@ TEST_F(TerminalTest, ATerminalThatCannotPlaceTheCursorIsRefused) {
   EXPECT_EQ(calbrix.wait_for_status(), "status=2");
   EXPECT_TRUE(calbrix.pane().wait_for_text("cannot place the cursor"));
   calbrix.expect_terminal_given_back();
+}
+
+// What calbrix shows around the PC's screen for a newcomer: the key bar on
+// the first spare row, the title, the hint for keys that leave other
+// programs. The PC's own cells stay those of the headless snapshot.
+constexpr const char* key_bar = "F1 Help  Shift-F1 Quit  Esc 1..0 = F1..F10  Esc s 1 = Shift-F1";
+constexpr const char* leave_hint = "Shift-F1 quits \u00B7 F1 shows the keys";
+constexpr const char* calbrix_title = "calbrix \u2014 F1 help, Shift-F1 quit";
+const std::string shell_title = "printf '\\033]2;the shell\\007'; ";
+
+std::string row_text(TmuxPane& pane, int row) {
+  const std::vector<std::string> lines = split_lines(pane.capture());
+  if (row >= static_cast<int>(lines.size())) return "";
+  std::string line = lines[static_cast<std::size_t>(row)];
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+bool row_becomes(TmuxPane& pane, int row, const std::string& text) {
+  return TmuxPane::wait_until([&] { return row_text(pane, row) == text; });
+}
+
+TEST_F(TerminalTest, AKeyBarBelowThePcScreenFollowsResizesAndHints) {
+  const std::vector<Snapshot> snapshots = headless("snap key:2E03 snap");
+  PaneOptions options;
+  options.height = 26;
+  Calbrix calbrix({}, options, shell_title);
+  TmuxPane& pane = calbrix.pane();
+  ASSERT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+  EXPECT_TRUE(row_becomes(pane, 25, key_bar)) << row_text(pane, 25);
+  EXPECT_EQ(pane.display("#{pane_title}"), calbrix_title);
+
+  // Ctrl-C still reaches the PC (where it does nothing); the bar says how
+  // to quit for a few seconds, then shows the keys again.
+  pane.send_keys({"C-c"});
+  EXPECT_TRUE(row_becomes(pane, 25, leave_hint)) << row_text(pane, 25);
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[1]), "");
+  EXPECT_TRUE(row_becomes(pane, 25, key_bar)) << row_text(pane, 25);
+
+  pane.resize(100, 30);
+  EXPECT_TRUE(row_becomes(pane, 25, key_bar)) << row_text(pane, 25);
+  pane.resize(80, 25);
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[1]), "");
+  pane.resize(80, 26);
+  EXPECT_TRUE(row_becomes(pane, 25, key_bar)) << row_text(pane, 25);
+
+  pane.send_keys({"S-F1"});
+  EXPECT_EQ(calbrix.wait_for_status(), "status=0");
+  EXPECT_EQ(pane.capture().find("F1 Help"), std::string::npos) << pane.capture();
+  EXPECT_EQ(pane.display("#{pane_title}"), "the shell");
+  calbrix.expect_terminal_given_back();
+}
+
+// Without a spare row there is no bar: the hint goes into the title.
+TEST_F(TerminalTest, At25RowsTheHintIsInTheTitle) {
+  const std::vector<Snapshot> snapshots = headless("q snap key:2004 snap");
+  Calbrix calbrix({}, {}, shell_title);
+  TmuxPane& pane = calbrix.pane();
+  ASSERT_TRUE(pane.wait_for_text("BASE:16"));
+  EXPECT_TRUE(TmuxPane::wait_until([&] { return pane.display("#{pane_title}") == calbrix_title; }));
+  pane.send_keys({"q"});
+  EXPECT_TRUE(TmuxPane::wait_until([&] { return pane.display("#{pane_title}") == leave_hint; }))
+      << pane.display("#{pane_title}");
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+  pane.send_keys({"C-d"});
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[1]), "");
+  EXPECT_TRUE(TmuxPane::wait_until([&] { return pane.display("#{pane_title}") == calbrix_title; }))
+      << pane.display("#{pane_title}");
+  // A signal's ending gives the title back too.
+  ASSERT_EQ(kill(calbrix.pid(), SIGTERM), 0);
+  EXPECT_EQ(calbrix.wait_for_status(), "status=" + std::to_string(128 + SIGTERM));
+  EXPECT_EQ(pane.display("#{pane_title}"), "the shell");
+}
+
+TEST_F(TerminalTest, NoColorShowsTheMonochromeAttributes) {
+  const std::vector<Snapshot> snapshots = headless("snap F1 snap");
+  Calbrix calbrix({}, {}, "NO_COLOR=1 ");
+  const Look mono_look{host::ColorDepth::none, true};
+  ASSERT_EQ(calbrix.wait_to_show(snapshots[0], mono_look), "");
+  calbrix.pane().send_keys({"F1"});
+  ASSERT_EQ(calbrix.wait_to_show(snapshots[1], mono_look), "");
+  // No cell has a colour of its own: every one is in the terminal's.
+  const TerminalGrid shown = parse_capture(calbrix.pane().capture(true));
+  for (std::size_t row = 0; row < shown.size(); ++row) {
+    for (std::size_t col = 0; col < shown[row].size(); ++col) {
+      const TerminalCell& cell = shown[row][col];
+      ASSERT_TRUE(cell.fg == -1 && cell.bg == -1) << "a colour at " << row << "," << col;
+    }
+  }
+}
+
+TEST_F(TerminalTest, NoBellKeepsTheSpeakerSilent) {
+  Calbrix calbrix({"--no-bell"});
+  TmuxPane& pane = calbrix.pane();
+  ASSERT_TRUE(pane.wait_for_text("BASE:16"));
+  // The title's beep and a division by zero's.
+  pane.send_keys({"S-F9"});
+  ASSERT_TRUE(pane.wait_for_text("FUNC: /0"));
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(pane.bells(), 0);
 }
 
 TEST(TerminalCommandLine, RefusesToStartWithoutATerminal) {
