@@ -45,7 +45,8 @@ void Machine::int10_video(RegisterBlock& regs) {
 }
 
 // Setting a mode blanks video memory, homes every page's cursor, shows page 0
-// and gives the mode's cursor shape.
+// and gives the mode's cursor shape; the data area describes the mode as a
+// VGA BIOS leaves it.
 void Machine::set_mode(std::uint8_t mode) {
   const bool mono = mode == video::mode_mono_text;
   write_byte(bda::segment, bda::video_mode, mode);
@@ -56,7 +57,15 @@ void Machine::set_mode(std::uint8_t mode) {
   for (int page = 0; page < 8; ++page) write_word(bda::segment, bda::cursor_pos + 2 * page, 0);
   write_word(bda::segment, bda::cursor_shape, mono ? shape_mono_default : shape_color_default);
   write_word(bda::segment, bda::crtc_port, mono ? 0x3B4 : 0x3D4);
+  write_byte(bda::segment, bda::crt_mode_control, video::crt_mode_control_text);
+  write_byte(bda::segment, bda::crt_palette, video::crt_palette_text);
   write_byte(bda::segment, bda::video_rows, video::rows - 1);
+  write_word(bda::segment, bda::char_height,
+             mono ? video::char_height_mono : video::char_height_color);
+  write_byte(bda::segment, bda::video_control,
+             mono ? video::video_control_mono : video::video_control_color);
+  write_byte(bda::segment, bda::video_flags,
+             mono ? video::video_flags_mono : video::video_flags_color);
 
   const std::uint16_t segment = mono ? video::mono_segment : video::color_segment;
   const int bytes = mono ? video::page_bytes : video::page_bytes * video::pages_color;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "pc/rom_bios.h"
+
 namespace pc {
 
 Machine::Machine(Adapter adapter, Host* host)
@@ -12,12 +14,19 @@ Machine::Machine(Adapter adapter, Host* host)
 
 Machine::~Machine() = default;
 
-// What the BIOS's power-on self test leaves in its data area: the equipment
-// word naming the adapter, an empty keyboard buffer, and the adapter's text
-// mode set.
+// What the BIOS's power-on self test leaves: the ROM and the vectors into
+// it; in its data area the equipment word naming the adapter (no drives, no
+// ports, no coprocessor), 640 KiB of memory, no shift key held, an empty
+// keyboard buffer; and the adapter's text mode set.
 void Machine::reset_bios() {
+  load_rom_bios(*this);
   write_word(bda::segment, bda::equipment,
              adapter_ == Adapter::mono ? equipment::mono_80x25 : equipment::color_80x25);
+  write_word(bda::segment, bda::memory_kb, conventional_memory_kb);
+  write_byte(bda::segment, bda::kbd_flags, 0);
+  write_byte(bda::segment, bda::kbd_flags2, 0);
+  write_word(bda::segment, bda::kbd_buffer_start, bda::kbd_buffer);
+  write_word(bda::segment, bda::kbd_buffer_limit, bda::kbd_buffer_end);
   write_word(bda::segment, bda::kbd_head, bda::kbd_buffer);
   write_word(bda::segment, bda::kbd_tail, bda::kbd_buffer);
   set_mode(adapter_ == Adapter::mono ? video::mode_mono_text : video::mode_color_text);

@@ -134,7 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The one-operand operations follow the current word.
         TableCase{
             "Return_then_inc_changes_word_2", {enter, 0x3F00}, r1, 0x00000012, r3, 2, "16", "INC"},
-        TableCase{"Return_then_peek_uses_word_2", {enter, ctrl_f2}, r1, r2, 0, 2, "16", "PEK"}),
+        // 0000:0011 lies in the vector table: vectors 4 and 5 point at the
+        // ROM's IRET, F000:FF53.
+        TableCase{
+            "Return_then_peek_uses_word_2", {enter, ctrl_f2}, r1, r2, 0x53F000FF, 2, "16", "PEK"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyLoop, QuitReturnsAtOnceWithTheKeyPending) {
