@@ -3,10 +3,15 @@
 
 #include <cstdint>
 
+#include "pc/keyboard_codes.h"
+
 namespace console {
 
 // A keystroke as interrupt 16h returns it: scan code high, ASCII low.
-using KeyCode = std::uint16_t;
+using KeyCode = pc::key::Code;
+// The PC keyboard's codes (key::f(1), key::shift_f(1), key::enter, ...), for
+// the program through its console.
+namespace key = pc::key;
 
 // Removes every pending keystroke; never waits.
 void flush_keys();

@@ -19,9 +19,10 @@ std::optional<std::uint16_t> parse_key_name(std::string_view name);
 // their own scan code), else "key:XXXX". parse_key_name(key_name(k)) == k.
 std::string key_name(std::uint16_t key_code);
 
-// The US keyboard's BIOS key code for a printable ASCII character or one of
-// the control characters a terminal sends (Enter 0Dh, Backspace 08h, Tab 09h,
-// Esc 1Bh, Ctrl-letters 01h-1Ah); nothing for other bytes.
+// The US keyboard's BIOS key code for a printable ASCII character or a
+// control character (Enter 0Dh, Backspace 08h, Tab 09h, Esc 1Bh, Ctrl with
+// a letter 01h-1Ah, Ctrl with 2 6 - [ \ ] for 00h and 1Bh-1Fh); nothing for
+// other bytes. From the one table of key codes, pc/keyboard_codes.h.
 std::optional<std::uint16_t> key_for_ascii(unsigned char ch);
 
 }  // namespace host

@@ -1,4 +1,5 @@
 // BIOS interrupt 16h over the keyboard buffer in the BIOS data area.
+#include "pc/keyboard_codes.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -22,6 +23,12 @@ std::uint16_t Machine::keyboard_front() const {
 
 void Machine::keyboard_pop() {
   write_word(bda::segment, bda::kbd_head, next_slot(read_word(bda::segment, bda::kbd_head)));
+}
+
+// Functions 00h and 01h never return what only the enhanced keyboard reports:
+// such keystrokes at the front of the buffer are taken out and dropped.
+void Machine::discard_enhanced_keys() {
+  while (!keyboard_empty() && key::enhanced_only(keyboard_front())) keyboard_pop();
 }
 
 bool Machine::push_key(std::uint16_t key_code) {
@@ -59,18 +66,22 @@ void Machine::int16_keyboard(RegisterBlock& regs) {
   switch (regs.ah()) {
     case 0x00:
       last_poll_empty_ = false;
+      discard_enhanced_keys();
       while (keyboard_empty()) {
         if (!deliver_input()) throw InputEnded{};
+        discard_enhanced_keys();
       }
       regs.ax = keyboard_front();
       keyboard_pop();
       break;
     case 0x01:
+      discard_enhanced_keys();
       if (keyboard_empty() && last_poll_empty_) {
         if (!deliver_input()) {
           last_poll_empty_ = false;
           throw InputEnded{};
         }
+        discard_enhanced_keys();
       }
       if (keyboard_empty()) {
         last_poll_empty_ = true;

@@ -176,6 +176,7 @@ class Machine {
   bool keyboard_empty() const;
   std::uint16_t keyboard_front() const;
   void keyboard_pop();
+  void discard_enhanced_keys();
   bool deliver_input();  // asks the host; false when input has ended
   void refresh_ticks();
 

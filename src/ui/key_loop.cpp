@@ -21,8 +21,9 @@ namespace ui {
 namespace {
 
 using console::KeyCode;
+namespace key = console::key;
 
-constexpr KeyCode quit_key = 0x5400;  // Shift-F1
+constexpr KeyCode quit_key = key::shift_f(1);
 
 // The cursor is visible on the prompt line while a key is handled and
 // hidden (bit 5 of the start line) while the panel is shown.
@@ -64,38 +65,38 @@ struct KeyBinding {
 
 // Every key with a procedure; the quit key is handled before the table.
 constexpr KeyBinding key_table[] = {
-    {0x3B00, show_help},                               // F1
-    {0x3C00, core::cycle_base},                        // F2
-    {0x3D00, core::op_add},                            // F3
-    {0x3E00, core::op_neg},                            // F4
-    {0x3F00, [] { core::op_inc_dec(+1); }},            // F5
-    {0x4000, core::op_shr},                            // F6
-    {0x4100, core::op_or},                             // F7
-    {0x4200, core::op_and},                            // F8
-    {0x4300, core::op_mul},                            // F9
-    {0x4400, [] { core::exchange_registers(1, 3); }},  // F10
-    {0x5500, core::op_seg},                            // Shift-F2
-    {0x5600, core::op_sub},                            // Shift-F3
-    {0x5700, core::op_not},                            // Shift-F4
-    {0x5800, [] { core::op_inc_dec(-1); }},            // Shift-F5
-    {0x5900, core::op_shl},                            // Shift-F6
-    {0x5A00, core::op_xor},                            // Shift-F7
-    {0x5B00, [] { core::exchange_registers(1, 2); }},  // Shift-F8
-    {0x5C00, core::op_div},                            // Shift-F9
-    {0x5D00, [] { core::exchange_registers(2, 3); }},  // Shift-F10
-    {0x5E00, capture_key_code},                        // Ctrl-F1
-    {0x5F00, peek_at_current_word},                    // Ctrl-F2
-    {0x6800, core::op_mod},                            // Alt-F1
-    {0x6900, [] { core::op_rol(1); }},                 // Alt-F2
-    {0x6A00, [] { core::op_rol(2); }},                 // Alt-F3
-    {0x6B00, [] { core::op_rol(3); }},                 // Alt-F4
-    {0x6C00, [] { core::op_ror(1); }},                 // Alt-F5
-    {0x6D00, [] { core::op_ror(2); }},                 // Alt-F6
-    {0x6E00, [] { core::op_ror(3); }},                 // Alt-F7
-    {0x6F00, [] { core::op_sign_extend(0); }},         // Alt-F8
-    {0x7000, [] { core::op_sign_extend(1); }},         // Alt-F9
-    {0x7100, core::op_sum},                            // Alt-F10
-    {0x1C0D, core::toggle_word},                       // Return
+    {key::f(1), show_help},
+    {key::f(2), core::cycle_base},
+    {key::f(3), core::op_add},
+    {key::f(4), core::op_neg},
+    {key::f(5), [] { core::op_inc_dec(+1); }},
+    {key::f(6), core::op_shr},
+    {key::f(7), core::op_or},
+    {key::f(8), core::op_and},
+    {key::f(9), core::op_mul},
+    {key::f(10), [] { core::exchange_registers(1, 3); }},
+    {key::shift_f(2), core::op_seg},
+    {key::shift_f(3), core::op_sub},
+    {key::shift_f(4), core::op_not},
+    {key::shift_f(5), [] { core::op_inc_dec(-1); }},
+    {key::shift_f(6), core::op_shl},
+    {key::shift_f(7), core::op_xor},
+    {key::shift_f(8), [] { core::exchange_registers(1, 2); }},
+    {key::shift_f(9), core::op_div},
+    {key::shift_f(10), [] { core::exchange_registers(2, 3); }},
+    {key::ctrl_f(1), capture_key_code},
+    {key::ctrl_f(2), peek_at_current_word},
+    {key::alt_f(1), core::op_mod},
+    {key::alt_f(2), [] { core::op_rol(1); }},
+    {key::alt_f(3), [] { core::op_rol(2); }},
+    {key::alt_f(4), [] { core::op_rol(3); }},
+    {key::alt_f(5), [] { core::op_ror(1); }},
+    {key::alt_f(6), [] { core::op_ror(2); }},
+    {key::alt_f(7), [] { core::op_ror(3); }},
+    {key::alt_f(8), [] { core::op_sign_extend(0); }},
+    {key::alt_f(9), [] { core::op_sign_extend(1); }},
+    {key::alt_f(10), core::op_sum},
+    {key::enter, core::toggle_word},
 };
 
 void run_key(KeyCode key) {

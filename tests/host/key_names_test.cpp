@@ -84,16 +84,17 @@ TEST(KeyNames, AsciiGivesUsKeyboardCodes) {
     std::uint16_t code;
   };
   for (const auto& [ch, code] :
-       {Case{'a', 0x1E61}, Case{'A', 0x1E41}, Case{'1', 0x0231}, Case{'!', 0x0221},
-        Case{'-', 0x0C2D}, Case{'%', 0x0625}, Case{' ', 0x3920}, Case{'\r', 0x1C0D},
+       {Case{'a', 0x1E61},  Case{'A', 0x1E41},  Case{'1', 0x0231},  Case{'!', 0x0221},
+        Case{'-', 0x0C2D},  Case{'%', 0x0625},  Case{' ', 0x3920},  Case{'\r', 0x1C0D},
         Case{'\b', 0x0E08}, Case{'\t', 0x0F09}, Case{0x1B, 0x011B}, Case{0x01, 0x1E01},
         Case{0x03, 0x2E03}, Case{0x0A, 0x240A}, Case{0x1A, 0x2C1A}, Case{'[', 0x1A5B},
-        Case{'"', 0x2822}, Case{'\\', 0x2B5C}}) {
+        Case{'"', 0x2822},  Case{'\\', 0x2B5C}, Case{0x00, 0x0300}, Case{0x1C, 0x2B1C},
+        Case{0x1F, 0x0C1F}}) {
     const auto key = host::key_for_ascii(ch);
     ASSERT_TRUE(key.has_value()) << int{ch};
     EXPECT_EQ(*key, code) << int{ch};
   }
-  for (unsigned char ch : {0x00, 0x1C, 0x1F, 0x7F, 0x80, 0xFF}) {
+  for (unsigned char ch : {0x7F, 0x80, 0xFF}) {
     EXPECT_FALSE(host::key_for_ascii(ch).has_value()) << int{ch};
   }
 }

@@ -51,6 +51,25 @@ TEST(BiosKeyboard, AZeroKeystrokeIsARealKeystroke) {
   EXPECT_EQ(m.pending_keys(), 0);
 }
 
+// Functions 00h and 01h never report what only the enhanced keyboard gives
+// (F11 8500h, Alt-Tab A500h, Alt-Esc marked 01F0h): the status call takes
+// such keystrokes out of the buffer as it looks, the read goes past them.
+TEST(BiosKeyboard, EnhancedOnlyKeystrokesAreDiscarded) {
+  pc::Machine m;
+  for (std::uint16_t k : {0x8500, 0xA500, 0x01F0, 0x3B00, 0x8C00}) m.push_key(k);
+  const Poll p = poll(m);
+  EXPECT_TRUE(p.pending);
+  EXPECT_EQ(p.key, 0x3B00);
+  EXPECT_EQ(m.pending_keys(), 2);
+  EXPECT_EQ(read(m), 0x3B00);
+  EXPECT_FALSE(poll(m).pending);
+  EXPECT_EQ(m.pending_keys(), 0);
+
+  // A character F0h typed with Alt and the keypad has no scan code: it counts.
+  m.push_key(0x00F0);
+  EXPECT_EQ(read(m), 0x00F0);
+}
+
 TEST(BiosKeyboard, BufferHoldsFifteenAndDropsTheSixteenth) {
   pc::Machine m;
   for (int round = 0; round < 3; ++round) {  // the ring wraps around

@@ -14,6 +14,7 @@
 #include "console/platform.h"
 #include "console/runtime.h"
 #include "core/register_file.h"
+#include "pc/keyboard_codes.h"
 #include "pc/machine.h"
 #include "support/scripted_host.h"
 #include "ui/calculator.h"
@@ -21,19 +22,20 @@
 
 namespace ui_test {
 
-// Key codes as the BIOS gives them: scan code high, character low.
+// Key codes as the BIOS gives them, from the one table of PC key codes.
 namespace keys {
-inline constexpr std::uint16_t enter = 0x1C0D;
-inline constexpr std::uint16_t backspace = 0x0E08;
-inline constexpr std::uint16_t escape = 0x011B;
-inline constexpr std::uint16_t key_a = 0x1E61;
-inline constexpr std::uint16_t f3 = 0x3D00;
-inline constexpr std::uint16_t f5 = 0x3F00;
-inline constexpr std::uint16_t shift_f1 = 0x5400;
-inline constexpr std::uint16_t shift_f9 = 0x5C00;
-inline constexpr std::uint16_t ctrl_f1 = 0x5E00;
-inline constexpr std::uint16_t ctrl_f2 = 0x5F00;
-inline constexpr std::uint16_t alt_f1 = 0x6800;
+namespace key = pc::key;
+inline constexpr std::uint16_t enter = key::enter;
+inline constexpr std::uint16_t backspace = key::backspace;
+inline constexpr std::uint16_t escape = key::escape;
+inline constexpr std::uint16_t key_a = key::of_char('a');
+inline constexpr std::uint16_t f3 = key::f(3);
+inline constexpr std::uint16_t f5 = key::f(5);
+inline constexpr std::uint16_t shift_f1 = key::shift_f(1);
+inline constexpr std::uint16_t shift_f9 = key::shift_f(9);
+inline constexpr std::uint16_t ctrl_f1 = key::ctrl_f(1);
+inline constexpr std::uint16_t ctrl_f2 = key::ctrl_f(2);
+inline constexpr std::uint16_t alt_f1 = key::alt_f(1);
 }  // namespace keys
 
 // Where the window sits on the screen: panel cell (r, c) is screen (r, 34 + c).

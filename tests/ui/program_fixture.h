@@ -91,10 +91,10 @@ inline Picture window_attrs(const pc::Machine& m) {
 
 // More key codes, beside those of the panel tests.
 namespace keys {
-inline constexpr std::uint16_t f1 = 0x3B00;
-inline constexpr std::uint16_t key_x = 0x2D78;
-inline constexpr std::uint16_t digit_1 = 0x0231;
-inline constexpr std::uint16_t digit_5 = 0x0635;
+inline constexpr std::uint16_t f1 = key::f(1);
+inline constexpr std::uint16_t key_x = key::of_char('x');
+inline constexpr std::uint16_t digit_1 = key::of_char('1');
+inline constexpr std::uint16_t digit_5 = key::of_char('5');
 }  // namespace keys
 
 // The scripted keyboard, with hooks on the title's beep (the moment between

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "pc/keyboard_codes.h"
+
 namespace host {
 
 namespace {
 
 constexpr char escape = '\x1B';
-constexpr std::uint16_t escape_key = 0x011B;
+constexpr std::uint16_t escape_key = pc::key::escape;
 
 bool is_digit(unsigned char c) {
   return c >= '0' && c <= '9';
@@ -164,7 +166,7 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool quiet) c
     if (bytes.size() > 2 && bytes[2] == escape) return {1, escape_key};
     const Step inner = decode_escape(bytes.substr(1), quiet);
     if (inner.length == 0) return {};
-    return {inner.length + 1, inner.key ? std::optional(with_alt(*inner.key)) : std::nullopt};
+    return {inner.length + 1, inner.key ? with_alt(*inner.key) : std::nullopt};
   }
   if (is_digit(c)) return {2, function_key(function_number(c), 0)};
   if (auto mods = fallback_modifier(c)) {

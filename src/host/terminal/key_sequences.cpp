@@ -1,8 +1,10 @@
 #include "host/terminal/key_sequences.h"
 
 #include <array>
+#include <utility>
 
 #include "host/key_names.h"
+#include "pc/keyboard_codes.h"
 
 namespace host {
 
@@ -11,13 +13,7 @@ namespace {
 constexpr std::string_view csi = "\x1B[";
 constexpr std::string_view ss3 = "\x1BO";
 
-constexpr std::uint16_t make_key(int scan, int ascii) {
-  return static_cast<std::uint16_t>((scan << 8) | ascii);
-}
-
-// Scan codes of F1 in the BIOS's four rows of function keys.
-constexpr int f1_plain = 0x3B, f1_shift = 0x54, f1_ctrl = 0x5E, f1_alt = 0x68;
-constexpr int function_keys = 10;
+namespace key = pc::key;
 
 // xterm's modifier parameters 2-16 (1 + Shift + 2 Alt + 4 Ctrl + 8 Meta).
 constexpr int first_modifier_parameter = 2, last_modifier_parameter = 16;
@@ -45,82 +41,67 @@ constexpr std::array<RxvtSuffix, 4> rxvt_suffixes = {{
 // The Linux console's F1-F5: ESC [ [ A .. E.
 constexpr std::string_view linux_console_finals = "ABCDE";
 
-// The cursor and editing keys of the PC's grey block: their code alone and
-// with Ctrl (0 where the BIOS has no Ctrl form and gives the plain key).
-struct EditingKey {
-  std::uint16_t plain;
-  std::uint16_t with_ctrl;
-};
-constexpr EditingKey key_up{0x4800, 0}, key_down{0x5000, 0}, key_right{0x4D00, 0x7400},
-    key_left{0x4B00, 0x7300}, key_home{0x4700, 0x7700}, key_end{0x4F00, 0x7500},
-    key_insert{0x5200, 0}, key_delete{0x5300, 0}, key_page_up{0x4900, 0x8400},
-    key_page_down{0x5100, 0x7600};
+// The grey cursor and editing keys, by their labels in the key table.
+constexpr const key::PcKey &key_up = key::labelled("Up"), &key_down = key::labelled("Down"),
+                           &key_right = key::labelled("Right"), &key_left = key::labelled("Left"),
+                           &key_home = key::labelled("Home"), &key_end = key::labelled("End"),
+                           &key_insert = key::labelled("Ins"), &key_delete = key::labelled("Del"),
+                           &key_page_up = key::labelled("PgUp"),
+                           &key_page_down = key::labelled("PgDn");
 
 // Keys sent as CSI or SS3 and a final letter, with modifiers as CSI 1;m X.
 struct LetterKey {
   char final;
-  EditingKey key;
+  const key::PcKey& key;
 };
-constexpr std::array<LetterKey, 6> letter_keys = {{
-    {'A', key_up},
-    {'B', key_down},
-    {'C', key_right},
-    {'D', key_left},
-    {'H', key_home},
-    {'F', key_end},
-}};
+constexpr LetterKey letter_keys[] = {
+    {'A', key_up},   {'B', key_down}, {'C', key_right},
+    {'D', key_left}, {'H', key_home}, {'F', key_end},
+};
 
 // Keys sent as CSI n ~ (1 and 4 by the Linux console and VT220s, 7 and 8 by
 // rxvt).
 struct NumberedKey {
   int number;
-  EditingKey key;
+  const key::PcKey& key;
 };
-constexpr std::array<NumberedKey, 8> numbered_keys = {{
-    {1, key_home},
-    {2, key_insert},
-    {3, key_delete},
-    {4, key_end},
-    {5, key_page_up},
-    {6, key_page_down},
-    {7, key_home},
-    {8, key_end},
-}};
+constexpr NumberedKey numbered_keys[] = {
+    {1, key_home},    {2, key_insert},    {3, key_delete}, {4, key_end},
+    {5, key_page_up}, {6, key_page_down}, {7, key_home},   {8, key_end},
+};
 
 // rxvt's Shift-arrows (CSI a..d) and Ctrl-arrows (SS3 a..d).
 constexpr std::string_view rxvt_arrow_finals = "abcd";
-constexpr std::array<EditingKey, 4> rxvt_arrows = {key_up, key_down, key_right, key_left};
+constexpr const key::PcKey* rxvt_arrows[] = {&key_up, &key_down, &key_right, &key_left};
 
 // The application keypad (SS3 p..y and friends) as the PC's keypad reports
-// its keys with Num Lock on: the keypad's own scan codes.
+// its keys with Num Lock on: the digits are its keys with Shift.
 struct KeypadKey {
   char final;
-  std::uint16_t key_code;
+  key::Code key_code;
 };
-constexpr std::array<KeypadKey, 16> keypad_keys = {{
-    {'p', 0x5230},  // 0
-    {'q', 0x4F31},  // 1
-    {'r', 0x5032},  // 2
-    {'s', 0x5133},  // 3
-    {'t', 0x4B34},  // 4
-    {'u', 0x4C35},  // 5
-    {'v', 0x4D36},  // 6
-    {'w', 0x4737},  // 7
-    {'x', 0x4838},  // 8
-    {'y', 0x4939},  // 9
-    {'m', 0x4A2D},  // -
-    {'k', 0x4E2B},  // +
-    {'j', 0x372A},  // *
-    {'o', 0x352F},  // /
-    {'n', 0x532E},  // .
-    {'M', 0x1C0D},  // Enter
-}};
+constexpr KeypadKey keypad_keys[] = {
+    {'p', *key::labelled("Keypad 0").shift}, {'q', *key::labelled("Keypad 1").shift},
+    {'r', *key::labelled("Keypad 2").shift}, {'s', *key::labelled("Keypad 3").shift},
+    {'t', *key::labelled("Keypad 4").shift}, {'u', *key::labelled("Keypad 5").shift},
+    {'v', *key::labelled("Keypad 6").shift}, {'w', *key::labelled("Keypad 7").shift},
+    {'x', *key::labelled("Keypad 8").shift}, {'y', *key::labelled("Keypad 9").shift},
+    {'m', *key::labelled("Keypad -").plain}, {'k', *key::labelled("Keypad +").plain},
+    {'j', *key::labelled("Keypad *").plain}, {'o', *key::labelled("Keypad /").plain},
+    {'n', *key::labelled("Keypad .").shift}, {'M', *key::labelled("Keypad Enter").plain},
+};
 
-constexpr std::uint16_t shift_tab = 0x0F00;
+// The one modifier the BIOS counts when several are held: Alt before Ctrl
+// before Shift.
+key::Modifier bios_modifier(unsigned modifiers) {
+  if (modifiers & (modifier::alt | modifier::meta)) return key::Modifier::alt;
+  if (modifiers & modifier::ctrl) return key::Modifier::ctrl;
+  if (modifiers & modifier::shift) return key::Modifier::shift;
+  return key::Modifier::plain;
+}
 
-std::uint16_t editing_key(const EditingKey& key, unsigned modifiers) {
-  if ((modifiers & modifier::ctrl) && key.with_ctrl) return key.with_ctrl;
-  return key.plain;
+std::optional<std::uint16_t> editing_key(const key::PcKey& k, unsigned modifiers) {
+  return k.with(bios_modifier(modifiers));
 }
 
 unsigned modifiers_of_parameter(int m) {
@@ -128,22 +109,29 @@ unsigned modifiers_of_parameter(int m) {
 }
 
 // The PC key of a VT220 function number's index (0 for F1) on this family of
-// terminals, or nothing: F11 and F12 do not reach the program.
+// terminals, or nothing.
 std::optional<std::uint16_t> vt_function_key(std::size_t index, unsigned modifiers,
                                              TerminalFamily family) {
   const int f = static_cast<int>(index) + 1;
-  if (f <= function_keys) return function_key(f, modifiers);
-  // Shift-F1 is F11 to rxvt and F13 to the Linux console.
-  const int shifted = family == TerminalFamily::rxvt ? f - 10 : f - 12;
-  if (shifted < 1 || shifted > function_keys) return std::nullopt;
+  // Shift-F1 is F11 to rxvt and F13 to the Linux console and xterm.
+  const int unshifted = family == TerminalFamily::rxvt ? pc_function_keys - 2 : pc_function_keys;
+  if (f <= unshifted) return function_key(f, modifiers);
+  const int shifted = f - unshifted;
+  if (shifted > pc_function_keys) return std::nullopt;
   return function_key(shifted, modifiers | modifier::shift);
+}
+
+// A sequence for a key combination that has a code; one that has none (the
+// BIOS ignores it) is left out and so dropped whole like any unknown one.
+void add_key(std::vector<KeySequence>& table, std::string bytes, std::optional<std::uint16_t> key) {
+  if (key) table.push_back({std::move(bytes), *key});
 }
 
 void add_xterm_modified(std::vector<KeySequence>& table, std::string_view prefix,
                         std::string_view suffix, auto key_for_modifiers) {
   for (int m = first_modifier_parameter; m <= last_modifier_parameter; ++m) {
-    table.push_back({std::string(prefix) + std::to_string(m) + std::string(suffix),
-                     key_for_modifiers(modifiers_of_parameter(m))});
+    add_key(table, std::string(prefix) + std::to_string(m) + std::string(suffix),
+            key_for_modifiers(modifiers_of_parameter(m)));
   }
 }
 
@@ -183,25 +171,25 @@ void add_function_keys(std::vector<KeySequence>& table, TerminalFamily family) {
 void add_editing_keys(std::vector<KeySequence>& table) {
   for (const LetterKey& k : letter_keys) {
     const std::string final(1, k.final);
-    table.push_back({std::string(csi) + final, k.key.plain});
-    table.push_back({std::string(ss3) + final, k.key.plain});
+    add_key(table, std::string(csi) + final, k.key.plain);
+    add_key(table, std::string(ss3) + final, k.key.plain);
     add_xterm_modified(table, std::string(csi) + "1;", final,
                        [&](unsigned mods) { return editing_key(k.key, mods); });
   }
   for (const NumberedKey& k : numbered_keys) {
     const std::string number = std::string(csi) + std::to_string(k.number);
     for (const RxvtSuffix& s : rxvt_suffixes) {
-      table.push_back({number + s.suffix, editing_key(k.key, s.modifiers)});
+      add_key(table, number + s.suffix, editing_key(k.key, s.modifiers));
     }
     add_xterm_modified(table, number + ';', "~",
                        [&](unsigned mods) { return editing_key(k.key, mods); });
   }
   for (std::size_t i = 0; i < rxvt_arrow_finals.size(); ++i) {
-    table.push_back({std::string(csi) + rxvt_arrow_finals[i], rxvt_arrows[i].plain});
-    table.push_back(
-        {std::string(ss3) + rxvt_arrow_finals[i], editing_key(rxvt_arrows[i], modifier::ctrl)});
+    add_key(table, std::string(csi) + rxvt_arrow_finals[i], rxvt_arrows[i]->plain);
+    add_key(table, std::string(ss3) + rxvt_arrow_finals[i],
+            editing_key(*rxvt_arrows[i], modifier::ctrl));
   }
-  table.push_back({std::string(csi) + 'Z', shift_tab});
+  table.push_back({std::string(csi) + 'Z', key::shift_tab});
 }
 
 void add_keypad(std::vector<KeySequence>& table) {
@@ -211,41 +199,13 @@ void add_keypad(std::vector<KeySequence>& table) {
 }  // namespace
 
 std::uint16_t function_key(int number, unsigned modifiers) {
-  int f1 = f1_plain;
-  if (modifiers & (modifier::alt | modifier::meta)) {
-    f1 = f1_alt;
-  } else if (modifiers & modifier::ctrl) {
-    f1 = f1_ctrl;
-  } else if (modifiers & modifier::shift) {
-    f1 = f1_shift;
-  }
-  return make_key(f1 + number - 1, 0);
+  return key::function(number, bios_modifier(modifiers));
 }
 
-std::uint16_t with_alt(std::uint16_t key_code) {
-  const int scan = key_code >> 8, ascii = key_code & 0xFF;
-  for (int f1 : {f1_plain, f1_shift, f1_ctrl}) {
-    if (ascii == 0 && scan >= f1 && scan < f1 + function_keys) {
-      return make_key(f1_alt + scan - f1, 0);
-    }
-  }
-  switch (key_code) {
-    case 0x011B:
-      return 0x0100;  // Alt-Esc
-    case 0x0F09:
-      return 0xA500;  // Alt-Tab
-    case 0x0C2D:
-    case 0x0C5F:
-      return 0x8200;  // Alt-minus
-    case 0x0D3D:
-    case 0x0D2B:
-      return 0x8300;  // Alt-equals
-    default:
-      break;
-  }
-  // Alt with a key of the main block gives its scan code alone.
-  if (ascii != 0) return make_key(scan, 0);
-  return key_code;
+std::optional<std::uint16_t> with_alt(std::uint16_t key_code) {
+  const auto found = key::giving(key_code);
+  if (!found) return key_code;
+  return found->key->alt;
 }
 
 TerminalFamily family_for_term(std::string_view term) {
@@ -273,26 +233,16 @@ std::optional<std::uint16_t> terminfo_function_key(int n) {
   if (n < 1 || n > terminfo_function_keys) return std::nullopt;
   const std::size_t group = static_cast<std::size_t>((n - 1) / keys_per_group);
   const int f = (n - 1) % keys_per_group + 1;
-  if (group >= group_modifiers.size() || f > function_keys) return std::nullopt;
+  if (group >= group_modifiers.size()) return std::nullopt;
   return function_key(f, group_modifiers[group]);
 }
 
 std::optional<std::uint16_t> key_for_byte(std::uint8_t byte) {
   switch (byte) {
     case 0x7F:
-      return 0x0E08;  // DEL, what most terminals send for Backspace
+      return key::backspace;  // DEL, what most terminals send for Backspace
     case '\n':
-      return 0x1C0D;  // a pasted line end
-    case 0x00:
-      return 0x0300;  // Ctrl-@ (Ctrl-Space)
-    case 0x1C:
-      return 0x2B1C;  // Ctrl-backslash
-    case 0x1D:
-      return 0x1B1D;  // Ctrl-]
-    case 0x1E:
-      return 0x071E;  // Ctrl-^
-    case 0x1F:
-      return 0x0C1F;  // Ctrl-_
+      return key::enter;  // a pasted line end
     default:
       break;
   }

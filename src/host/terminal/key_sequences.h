@@ -24,13 +24,19 @@ inline constexpr unsigned ctrl = 4;
 inline constexpr unsigned meta = 8;  // taken as Alt
 }  // namespace modifier
 
-// F1-F10 (number 1-10) with modifiers, as the PC BIOS reports them: one
-// modifier only, Alt before Ctrl before Shift.
+// The PC's function keys F1-F12.
+inline constexpr int pc_function_keys = 12;
+
+// F1-F12 (number 1-12) with modifiers, as the PC BIOS reports them: one
+// modifier only, Alt before Ctrl before Shift. F11 and F12 are keys of the
+// enhanced keyboard, which interrupt 16h functions 00h and 01h discard.
 std::uint16_t function_key(int number, unsigned modifiers);
 
-// The key code of the PC key that Alt and `key_code` give together (Alt-F1
-// from F1, Alt-A 1E00h from a); keys without an Alt form come back unchanged.
-std::uint16_t with_alt(std::uint16_t key_code);
+// The code that Alt and the key which gives `key_code` give together, from
+// the key table (Alt-F1 from F1 or Shift-F1, Alt-A 1E00h from a, Alt-1
+// 7800h from 1 or !); nothing where the BIOS ignores that key with Alt. A
+// code that no key gives comes back unchanged.
+std::optional<std::uint16_t> with_alt(std::uint16_t key_code);
 
 // Where rxvt and the Linux console disagree on ESC [ 23~ to ESC [ 34~, the
 // terminal type decides: rxvt counts Shift-F1 as F11, the console's keymaps
@@ -45,13 +51,13 @@ std::vector<KeySequence> builtin_key_sequences(TerminalFamily family);
 
 // The PC key that terminfo's function key kfN stands for by its convention
 // (kf1-kf12 plain, kf13-24 Shift, kf25-36 Ctrl, kf37-48 Ctrl-Shift, kf49-60
-// Alt, kf61-63 Alt-Shift); nothing for F11 and F12, which the PC's keyboard
-// service does not report.
+// Alt, kf61-63 Alt-Shift).
 std::optional<std::uint16_t> terminfo_function_key(int n);
 inline constexpr int terminfo_function_keys = 63;  // kf1 to kf63
 
 // One byte outside any escape sequence: printable characters with their US
-// scan codes, the control characters, DEL as Backspace, LF as Enter.
+// scan codes, the control characters as Ctrl with their key, DEL as
+// Backspace, LF as Enter.
 std::optional<std::uint16_t> key_for_byte(std::uint8_t byte);
 
 }  // namespace host
