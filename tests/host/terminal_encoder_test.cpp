@@ -271,6 +271,24 @@ INSTANTIATE_TEST_SUITE_P(
                                 ""}),
     [](const testing::TestParamInfo<EncoderCase>& info) { return std::string(info.param.name); });
 
+// The message asking for room is centred on terminals of any width: far
+// beyond the PC's 80 columns the motion along a row is still one cuf.
+class WideTerminal : public testing::TestWithParam<int> {};
+
+TEST_P(WideTerminal, TextFarAlongTheRowIsReachedByOneCursorForward) {
+  const int columns = GetParam();
+  TerminalEncoder encoder(xterm(ColorDepth::xterm256), pc::Adapter::color, ColorDepth::xterm256);
+  encoder.set_size(2, columns);
+  encoder.clear();
+  const int middle = columns / 2;
+  EXPECT_EQ(encoder.text(0, middle, "ab"), "\x1b[" + std::to_string(middle) + "Cab");
+  EXPECT_EQ(encoder.text(0, columns - 1, "c"),
+            "\x1b[" + std::to_string(columns - 1 - middle - 2) + "Cc");
+  EXPECT_EQ(encoder.text(1, 1, "d"), cup(1, 1) + "d");
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, WideTerminal, testing::Values(81, 207, 250, 1000, 65535));
+
 TEST(TerminalEncoder, AfterForgettingEverythingIsSetAgain) {
   TerminalEncoder encoder(xterm(ColorDepth::xterm256), pc::Adapter::color, ColorDepth::xterm256);
   encoder.update(abc, underline_at_1_2);

@@ -154,13 +154,20 @@ const std::string& TerminalEncoder::address(int row, int col) {
   return elsewhere;
 }
 
+// Distances within the PC's width are cached; the size message on a wide
+// terminal moves further, and those strings are made each time.
 const std::string& TerminalEncoder::forward(int n) {
-  std::string& cached = forwards_[static_cast<std::size_t>(n)];
-  if (cached.empty() && caps_.cursor_forward) cached = caps_.cursor_forward(n);
-  return cached;
+  if (n < static_cast<int>(forwards_.size())) {
+    std::string& cached = forwards_[static_cast<std::size_t>(n)];
+    if (cached.empty() && caps_.cursor_forward) cached = caps_.cursor_forward(n);
+    return cached;
+  }
+  static thread_local std::string further;
+  further = caps_.cursor_forward ? caps_.cursor_forward(n) : std::string();
+  return further;
 }
 
-// The cheaper of cuf and cuf1 repeated, for `n` columns (1-80).
+// The cheaper of cuf and cuf1 repeated, for `n` columns (any width).
 std::size_t TerminalEncoder::forward_cost(int n) {
   std::size_t cost = unaffordable;
   if (caps_.cursor_forward) cost = forward(n).size();
@@ -185,6 +192,9 @@ void TerminalEncoder::append_forward(std::string& out, int n) {
 // or unaffordable when one of them is unknown, looks different from what is
 // in force, or the whole costs `limit` or more.
 std::size_t TerminalEncoder::gap_cost(int row, int from, int to, std::size_t limit) const {
+  // Only the PC's cells are known; beyond them (the size message on a large
+  // terminal) nothing can be printed again.
+  if (row >= FrameDiff::rows || to > FrameDiff::columns) return unaffordable;
   std::size_t cost = 0;
   for (int col = from; col < to; ++col) {
     const std::uint32_t cell = shown_[static_cast<std::size_t>(row * FrameDiff::columns + col)];
