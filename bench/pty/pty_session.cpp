@@ -172,6 +172,8 @@ std::unique_ptr<PtySession> PtySession::spawn(const std::vector<std::string>& ar
     close(report[0]);
     if (pid_pipe[0] >= 0) close(pid_pipe[0]);
     if (login_tty(slave) != 0) _exit(126);
+    if (options.nonblocking)
+      fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
     if (options.job_control) {
       run_job_parent(arg_pointers.data(), env_pointers.data(), pid_pipe[1], report[1]);
     }
@@ -309,7 +311,7 @@ bool PtySession::send_signal(int sig) const {
   return kill(program_pid_, sig) == 0;
 }
 
-std::optional<ExitStatus> PtySession::wait_exit(milliseconds timeout) {
+std::optional<ExitStatus> PtySession::wait_exit(milliseconds timeout, bool drain) {
   if (reaped_) return std::nullopt;
   const auto until = Clock::now() + timeout;
   for (;;) {
@@ -327,7 +329,7 @@ std::optional<ExitStatus> PtySession::wait_exit(milliseconds timeout) {
     if (Clock::now() >= until) return std::nullopt;
     // Keep the pty drained, so that a program writing its last picture is
     // never blocked on a full buffer.
-    if (master_ >= 0) {
+    if (master_ >= 0 && drain) {
       pollfd fd{master_, POLLIN, 0};
       if (poll(&fd, 1, 2) > 0) read_available(nullptr);
     } else {

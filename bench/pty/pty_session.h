@@ -30,6 +30,9 @@ struct PtyOptions {
   // SIGTSTP stop it: the kernel ignores stop signals sent to an orphaned
   // process group, and a session leader's own group is one.
   bool job_control = false;
+  // The terminal's description O_NONBLOCK when the program starts, as
+  // another program sharing the terminal may leave it.
+  bool nonblocking = false;
 };
 
 struct ExitStatus {
@@ -92,8 +95,9 @@ class PtySession {
   bool send_signal(int sig) const;
 
   // Waits for the program (or its job-control parent, which exits as the
-  // program did) to end; nothing on timeout.
-  std::optional<ExitStatus> wait_exit(milliseconds timeout);
+  // program did) to end; nothing on timeout. Reads the output meanwhile
+  // unless `drain` is false (a terminal that takes nothing).
+  std::optional<ExitStatus> wait_exit(milliseconds timeout, bool drain = true);
 
  private:
   PtySession() = default;

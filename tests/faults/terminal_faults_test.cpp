@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <csignal>
@@ -23,9 +24,11 @@ namespace {
 using pty::milliseconds;
 
 // What calbrix is typed and sends on an xterm-256color terminal.
-constexpr std::string_view quit_key = "\x1b[1;2P";  // Shift-F1
-constexpr std::string_view f5_key = "\x1b[15~";     // INC
-constexpr std::string_view status_label = "FUNC:";  // on the panel's status line
+constexpr std::string_view quit_key = "\x1b[1;2P";       // Shift-F1
+constexpr std::string_view f5_key = "\x1b[15~";          // INC
+constexpr std::string_view f1_key = "\x1bOP";            // the help page
+constexpr std::string_view status_label = "FUNC:";       // on the panel's status line
+constexpr std::string_view help_text = "C A L B R I X";  // the help page
 constexpr std::string_view alternate_screen_on = "\x1b[?1049h",
                            alternate_screen_off = "\x1b[?1049l";
 constexpr std::string_view keypad_on = "\x1b[?1h", keypad_off = "\x1b[?1l";
@@ -52,16 +55,27 @@ bool ends_after(std::string_view output, std::string_view on, std::string_view o
 
 class TerminalFaults : public testing::Test {
  protected:
+  // No core files from the crash signals sent.
+  void SetUp() override {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+  }
+
   // calbrix --turbo on a fresh 80 x 25 pty, its first frame on the screen.
   void start(bool job_control = false) {
     pty::PtyOptions options;
     options.job_control = job_control;
-    std::string error;
-    session_ = pty::PtySession::spawn({calbrix_path(), "--turbo"}, options, error);
-    if (!session_) GTEST_SKIP() << error;
+    spawn({calbrix_path(), "--turbo"}, options);
+    if (IsSkipped()) return;
     ASSERT_TRUE(session_->read_until_contains(status_label, wait_time)) << "no first frame:\n"
                                                                         << session_->output();
     settle();
+  }
+
+  void spawn(const std::vector<std::string>& argv, const pty::PtyOptions& options) {
+    std::string error;
+    session_ = pty::PtySession::spawn(argv, options, error);
+    if (!session_) GTEST_SKIP() << error;
   }
 
   void settle() { session_->read_until_quiet(milliseconds(50), wait_time); }
@@ -165,12 +179,10 @@ TEST_F(TerminalFaults, StoppedItGivesTheTerminalBackAndContinuedItTakesItAgain) 
 // shell the end of its input. Either way it ends by itself and soon.
 class HangUp : public TerminalFaults, public testing::WithParamInterface<bool> {};
 
-TEST_P(HangUp, EndsCalbrix) {
+TEST_P(HangUp, EndsCalbrixWithTheStatusOfSighup) {
   START_CALBRIX(GetParam());
   session_->close_master();
-  const pty::ExitStatus status = wait_exit();
-  EXPECT_TRUE(status.exited && (status.code == 0 || status.code == 128 + SIGHUP))
-      << pty::describe(status);
+  expect_exit(wait_exit(), 128 + SIGHUP);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, HangUp, testing::Bool(), [](const auto& info) {
@@ -195,9 +207,7 @@ TEST_F(TerminalFaults, ATerminalClosedWhileCalbrixWritesEndsIt) {
   }
   EXPECT_GT(waiting, 1000) << "calbrix was not writing";
   session_->close_master();
-  const pty::ExitStatus status = wait_exit();
-  EXPECT_TRUE(status.exited && (status.code == 0 || status.code == 128 + SIGHUP))
-      << pty::describe(status);
+  expect_exit(wait_exit(), 128 + SIGHUP);
 }
 
 // A megabyte of text: digits, letters, signs, line ends and UTF-8. calbrix
@@ -235,5 +245,147 @@ TEST_F(TerminalFaults, AStormOfResizesLeavesItWorking) {
   expect_exit(wait_exit(), 0);
   expect_terminal_given_back();
 }
+
+// Every signal whose default action ends the process, at three moments:
+// while the title plays (just after the terminal is taken), idle on the
+// panel, and on the help page. calbrix gives the terminal back first and
+// ends with 128 + n: by exit, or for a fault of its own by the signal itself
+// (a shell shows both as 128 + n).
+struct TerminatingSignal {
+  const char* name;
+  int signal;
+  bool crash;  // a fault the process cannot survive: it dies by the signal
+};
+
+void PrintTo(const TerminatingSignal& s, std::ostream* os) {
+  *os << s.name;
+}
+
+enum class Moment { title, idle, help };
+
+void PrintTo(Moment m, std::ostream* os) {
+  *os << (m == Moment::title ? "title" : m == Moment::idle ? "idle" : "help");
+}
+
+class TerminatingSignals
+    : public TerminalFaults,
+      public testing::WithParamInterface<std::tuple<TerminatingSignal, Moment>> {};
+
+TEST_P(TerminatingSignals, GiveTheTerminalBackAndEndAsTheSignalWould) {
+  const auto [sig, moment] = GetParam();
+  if (moment == Moment::title) {
+    spawn({calbrix_path()}, {});
+    if (IsSkipped()) return;
+    // The first bytes: the terminal has just been taken.
+    ASSERT_TRUE(session_->read_until_contains(alternate_screen_on, wait_time));
+  } else {
+    START_CALBRIX();
+    if (moment == Moment::help) {
+      ASSERT_TRUE(answered(f1_key, help_text)) << "no help page";
+      settle();
+    }
+  }
+  ASSERT_TRUE(session_->send_signal(sig.signal));
+  const pty::ExitStatus status = wait_exit();
+  if (sig.crash) {
+    EXPECT_TRUE(!status.exited && status.signal == sig.signal)
+        << pty::describe(status) << ", not killed by " << sig.name;
+  } else {
+    expect_exit(status, 128 + sig.signal);
+  }
+  expect_terminal_given_back();
+}
+
+const TerminatingSignal terminating_signals[] = {
+    {"SIGHUP", SIGHUP, false},     {"SIGINT", SIGINT, false},       {"SIGQUIT", SIGQUIT, false},
+    {"SIGILL", SIGILL, true},      {"SIGTRAP", SIGTRAP, true},      {"SIGABRT", SIGABRT, true},
+    {"SIGBUS", SIGBUS, true},      {"SIGFPE", SIGFPE, true},        {"SIGUSR1", SIGUSR1, false},
+    {"SIGSEGV", SIGSEGV, true},    {"SIGUSR2", SIGUSR2, false},     {"SIGALRM", SIGALRM, false},
+    {"SIGTERM", SIGTERM, false},   {"SIGSTKFLT", SIGSTKFLT, false}, {"SIGXCPU", SIGXCPU, false},
+    {"SIGXFSZ", SIGXFSZ, false},   {"SIGVTALRM", SIGVTALRM, false}, {"SIGPROF", SIGPROF, false},
+    {"SIGIO", SIGIO, false},       {"SIGPWR", SIGPWR, false},       {"SIGSYS", SIGSYS, true},
+    {"SIGRTMIN", SIGRTMIN, false}, {"SIGRTMAX", SIGRTMAX, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminatingSignals,
+                         testing::Combine(testing::ValuesIn(terminating_signals),
+                                          testing::Values(Moment::title, Moment::idle,
+                                                          Moment::help)),
+                         [](const auto& info) {
+                           const Moment moment = std::get<1>(info.param);
+                           return std::string(std::get<0>(info.param).name) +
+                                  (moment == Moment::title  ? "InTheTitle"
+                                   : moment == Moment::idle ? "Idle"
+                                                            : "OnTheHelpPage");
+                         });
+
+// Nobody reads the terminal. Resizes are noted, not counted: a thousand of
+// them cost a few repaints, not a thousand. Then enough to fill any pipe,
+// and SIGTERM still ends calbrix within a second, its output still stalled.
+TEST_F(TerminalFaults, AFloodOfResizesWhileOutputStallsNeitherPilesUpNorHidesSigterm) {
+  START_CALBRIX();
+  session_->clear_output();
+  for (int i = 0; i < 1000; ++i) {
+    session_->resize(i % 2 ? 25 : 30, 80);
+    ASSERT_TRUE(session_->send_signal(SIGWINCH));
+  }
+  session_->resize(25, 80);
+  session_->read_until_quiet(milliseconds(300), wait_time);
+  EXPECT_LT(session_->output().size(), std::size_t{200000}) << "every resize was repainted";
+
+  std::this_thread::sleep_for(milliseconds(50));
+  for (int i = 0; i < 120000; ++i) ASSERT_TRUE(session_->send_signal(SIGWINCH));
+  const auto sent = pty::Clock::now();
+  ASSERT_TRUE(session_->send_signal(SIGTERM));
+  const auto status = session_->wait_exit(wait_time, false);
+  ASSERT_TRUE(status) << "calbrix still runs";
+  EXPECT_LT(pty::Clock::now() - sent, milliseconds(1000));
+  expect_exit(*status, 128 + SIGTERM);
+  const auto modes = session_->modes();
+  ASSERT_TRUE(modes);
+  EXPECT_TRUE(pty::same_modes(*modes, session_->initial_modes()));
+}
+
+// Terminals of every shape, from 1 x 1 to 65535 x 65535, through the message
+// that asks for room and back: the panel still answers (run under the
+// sanitizers, a cursor motion beyond a table's end would show).
+struct TerminalSize {
+  int rows, columns;
+};
+
+void PrintTo(const TerminalSize& s, std::ostream* os) {
+  *os << s.columns << "x" << s.rows;
+}
+
+class TerminalSizes : public TerminalFaults, public testing::WithParamInterface<TerminalSize> {};
+
+TEST_P(TerminalSizes, TheMessageForRoomAndBack) {
+  START_CALBRIX();
+  const TerminalSize size = GetParam();
+  session_->clear_output();
+  session_->resize(size.rows, size.columns);
+  const std::string_view first_line = "calbrix needs a terminal of at least 80 x 24.";
+  if (size.columns >= static_cast<int>(first_line.size()) &&
+      (size.rows < 24 || size.columns < 80)) {
+    EXPECT_TRUE(session_->read_until_contains(first_line, wait_time)) << "no message";
+  }
+  settle();
+  session_->resize(25, 80);
+  EXPECT_TRUE(answered(f5_key, "INC")) << "F5 was not answered";
+  ASSERT_TRUE(session_->write(quit_key));
+  expect_exit(wait_exit(), 0);
+  expect_terminal_given_back();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSizes,
+                         testing::Values(TerminalSize{1, 1}, TerminalSize{2, 250},
+                                         TerminalSize{4, 207}, TerminalSize{3, 1000},
+                                         TerminalSize{1, 65535}, TerminalSize{23, 80},
+                                         TerminalSize{24, 79}, TerminalSize{200, 10},
+                                         TerminalSize{65535, 65535}, TerminalSize{24, 80}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.columns) + "x" +
+                                  std::to_string(info.param.rows);
+                         });
 
 }  // namespace

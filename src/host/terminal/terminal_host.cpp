@@ -62,11 +62,11 @@ class TerminalHost final : public pc::Host {
     pace_real_ = Clock::now();
     pace_emulated_us_ = machine.emulated_us();
   }
-  int stop_signal() const { return stop_signal_; }
-  bool hung_up() const { return hung_up_; }
+  int stop_signal() const { return terminal_signals::terminating_signal(); }
+  bool hung_up() const { return hung_up_ || screen_.gone(); }
 
  private:
-  bool stopping() const { return stop_signal_ != 0 || hung_up_; }
+  bool stopping() const { return stop_signal() != 0 || hung_up(); }
   void render(const pc::Machine& machine);
   void wait_events(const pc::Machine& machine, std::optional<Clock::time_point> until);
   void read_input();
@@ -78,9 +78,7 @@ class TerminalHost final : public pc::Host {
   TerminalOptions options_;
   KeyDecoder decoder_;
   std::deque<std::uint16_t> keys_;
-  int stop_signal_ = 0;
   bool hung_up_ = false;  // end of input: the terminal is gone
-  bool continued_by_us_ = false;
   Clock::time_point last_render_{};
   bool pushed_since_render_ = false;  // a key has gone to the PC since the last render
   Clock::time_point pace_real_{};
@@ -92,7 +90,7 @@ class TerminalHost final : public pc::Host {
 // should flush.
 bool TerminalHost::wait_for_input(pc::Machine& machine) {
   for (;;) {
-    if (stop_signal_) return false;
+    if (stop_signal()) return false;
     if (!keys_.empty()) {
       // During a burst the screen still follows, once a frame. The first
       // key after a pause finds the screen shown already.
@@ -103,7 +101,7 @@ bool TerminalHost::wait_for_input(pc::Machine& machine) {
       reset_pace(machine);
       return true;
     }
-    if (hung_up_) return false;
+    if (hung_up()) return false;
     render(machine);
     wait_events(machine, next_deadline());
   }
@@ -144,22 +142,31 @@ void TerminalHost::render(const pc::Machine& machine) {
   pushed_since_render_ = false;
 }
 
-// Sleeps in the kernel until input, a signal or `until` (forever without),
-// then handles what came.
+// Sleeps in the kernel until input, a signal, room for owed output or
+// `until` (forever without), then handles what came.
 void TerminalHost::wait_events(const pc::Machine& machine, std::optional<Clock::time_point> until) {
   int timeout_ms = -1;
   if (until) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
     timeout_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
   }
-  std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {signal_pipe::fd(), POLLIN, 0}}};
-  const int ready = poll(fds.data(), fds.size(), timeout_ms);
+  std::array<pollfd, 3> fds = {{{STDIN_FILENO, POLLIN, 0},
+                                {terminal_signals::wake_fd(), POLLIN, 0},
+                                {screen_.output_fd(), POLLOUT, 0}}};
+  const nfds_t count = screen_.owes_output() ? 3 : 2;
+  const int ready = poll(fds.data(), count, timeout_ms);
   if (ready < 0 && errno != EINTR) {
     hung_up_ = true;  // nothing left to wait on
     return;
   }
   if (fds[1].revents & POLLIN) handle_signals(machine);
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) read_input();
+  if (fds[2].revents) {
+    // The terminal takes output again: what is owed, then what has changed
+    // meanwhile.
+    screen_.write_owed();
+    if (!screen_.owes_output()) render(machine);
+  }
   if (auto deadline = decoder_.deadline(); deadline && Clock::now() >= *deadline) {
     queue_keys(decoder_.resolve(Clock::now()));
   }
@@ -177,37 +184,23 @@ void TerminalHost::read_input() {
 }
 
 void TerminalHost::handle_signals(const pc::Machine& machine) {
-  for (int sig : signal_pipe::take()) {
-    switch (sig) {
-      case SIGWINCH:
-        screen_.follow_resize();
-        render(machine);
-        break;
-      case SIGTERM:
-      case SIGHUP:
-      case SIGINT:
-        if (!stop_signal_) stop_signal_ = sig;
-        break;
-      case SIGTSTP:
-        screen_.suspend();
-        signal_pipe::stop_process();
-        continued_by_us_ = true;
-        screen_.resume();
-        render(machine);
-        break;
-      case SIGCONT:
-        // Stopped from outside (SIGSTOP): the terminal may have been changed
-        // meanwhile, so it is taken again from scratch.
-        if (!continued_by_us_) {
-          screen_.suspend();
-          screen_.resume();
-          render(machine);
-        }
-        continued_by_us_ = false;
-        break;
-      default:
-        break;
-    }
+  const terminal_signals::Noted noted = terminal_signals::take();
+  if (stop_signal()) return;  // the run ends; nothing else matters now
+  if (noted.stop) {
+    screen_.suspend();
+    terminal_signals::stop_process();
+    screen_.resume();
+    render(machine);
+  } else if (noted.continued) {
+    // Stopped from outside (SIGSTOP): the terminal may have been changed
+    // meanwhile, so it is taken again from scratch.
+    screen_.suspend();
+    screen_.resume();
+    render(machine);
+  }
+  if (noted.resize) {
+    screen_.follow_resize();
+    render(machine);
   }
 }
 
@@ -233,10 +226,10 @@ void TerminalHost::queue_keys(const std::vector<std::uint16_t>& keys) {
 // Signal handling and the crash handler, in place from before the terminal is
 // taken until after it has been given back.
 struct SignalsInstalled {
-  bool ok = signal_pipe::install();
+  bool ok = terminal_signals::install();
   ~SignalsInstalled() {
     disarm_crash_restore();
-    signal_pipe::uninstall();
+    terminal_signals::uninstall();
   }
 };
 
@@ -262,7 +255,6 @@ int run_terminal(const TerminalOptions& options,
     std::fprintf(stderr, "calbrix: %s\n", error.c_str());
     return 2;
   }
-  arm_crash_restore(screen->saved_modes(), screen->restore_bytes());
 
   const char* term = std::getenv("TERM");
   std::vector<KeySequence> sequences = builtin_key_sequences(family_for_term(term ? term : ""));
@@ -274,13 +266,13 @@ int run_terminal(const TerminalOptions& options,
   const int status = machine.run_program([&] { return program_main(machine); });
 
   screen->close();
-  disarm_crash_restore();
   if (!host.hung_up()) {
     screen->leave_picture(machine.displayed_page(), machine.cursor());
     // What was typed but not read never reaches the shell.
     tcflush(STDIN_FILENO, TCIFLUSH);
   }
   if (host.stop_signal()) return 128 + host.stop_signal();
+  if (host.hung_up()) return 128 + SIGHUP;
   return status;
 }
 

@@ -21,7 +21,8 @@ struct TerminalOptions {
 // back in every ending. Returns the process exit status: the program's; 2
 // (with a message on standard error) when standard input or output is no
 // terminal or the terminal cannot be driven; 128 + the signal's number after
-// SIGTERM, SIGHUP or SIGINT.
+// a signal whose default action ends the process; 129, as for SIGHUP, when
+// the terminal has gone away.
 int run_terminal(const TerminalOptions& options,
                  const std::function<int(pc::Machine&)>& program_main);
 

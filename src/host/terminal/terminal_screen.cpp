@@ -5,18 +5,22 @@
 // can repaint its own idea of the screen over ours after a stop or a resize.
 #include "host/terminal/terminal_screen.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/terminal/key_bar.h"
+#include "host/terminal/terminal_signals.h"
 #include "host/terminal/terminfo.h"
 
 namespace host {
@@ -24,6 +28,11 @@ namespace host {
 namespace {
 
 constexpr int background_colors = 8;
+
+// How long an ending waits for a slow terminal to take the last bytes; once a
+// terminating signal has come, far less.
+constexpr auto give_back_wait = std::chrono::seconds(2);
+constexpr auto give_back_wait_when_terminated = std::chrono::milliseconds(400);
 
 bool locale_is_utf8() {
   const char* codeset = nl_langinfo(CODESET);
@@ -182,22 +191,73 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(const ScreenOptions& option
   }
   std::unique_ptr<TerminalScreen> s(new TerminalScreen(options, choose_depth(options)));
   tcgetattr(STDIN_FILENO, &s->saved_modes_);
+  s->open_output();
   s->take();
   return s;
 }
 
 TerminalScreen::~TerminalScreen() {
   close();
+  if (own_out_fd_) ::close(out_fd_);
   terminfo_unload();
 }
 
+// The terminal opened again by its name gives a description of its own, whose
+// O_NONBLOCK touches no other program; standard output is the fallback.
+void TerminalScreen::open_output() {
+  constexpr int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  int fd = -1;
+  if (const char* name = ttyname(STDOUT_FILENO)) fd = ::open(name, flags);
+  if (fd < 0) fd = ::open("/proc/self/fd/1", flags);
+  if (fd >= 0 && !isatty(fd)) {
+    ::close(fd);
+    fd = -1;
+  }
+  own_out_fd_ = fd >= 0;
+  out_fd_ = own_out_fd_ ? fd : STDOUT_FILENO;
+}
+
 void TerminalScreen::send(std::string_view bytes) {
-  std::fflush(stdout);
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the terminal is gone
-    done += static_cast<std::size_t>(n);
+  if (gone_) return;
+  owed_.append(bytes);
+  write_owed();
+}
+
+void TerminalScreen::write_owed() {
+  std::size_t done = 0;
+  while (done < owed_.size()) {
+    const ssize_t n = write(out_fd_, owed_.data() + done, owed_.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      if (terminal_signals::terminating_signal()) break;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      break;
+    } else {
+      gone_ = true;  // the terminal has hung up
+      owed_.clear();
+      return;
+    }
+  }
+  owed_.erase(0, done);
+}
+
+void TerminalScreen::wait_for_owed() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  write_owed();
+  while (owes_output() && !gone_ && !stalled_) {
+    const auto allowed =
+        terminal_signals::terminating_signal() ? give_back_wait_when_terminated : give_back_wait;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(start + allowed - Clock::now());
+    if (left.count() <= 0) {
+      stalled_ = true;
+      break;
+    }
+    // In slices, so that a terminating signal shortens the wait at once.
+    pollfd fd{out_fd_, POLLOUT, 0};
+    poll(&fd, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 50)));
+    write_owed();
   }
 }
 
@@ -213,13 +273,37 @@ void TerminalScreen::read_size() {
   encoder_.set_size(rows_, columns_);
 }
 
+// Attributes, colours and the alternate set back to normal, the cursor shown
+// on the last row (where a terminal without an alternate screen goes on),
+// the keypad and screen modes left, the title from before.
+std::string TerminalScreen::give_back_bytes() const {
+  std::string out = terminfo_string("rmacs");
+  out += terminfo_string("sgr0");
+  out += terminfo_string("op");
+  out += terminfo_string("cnorm");
+  out += terminfo_string("cup", std::max(0, rows_ - 1), 0);
+  out += keypad_off_;
+  out += exit_screen_;
+  out += title_pop_;
+  return out;
+}
+
+void TerminalScreen::arm_crash_restore() const {
+  host::arm_crash_restore(saved_modes_, give_back_bytes(), out_fd_);
+}
+
 // The terminal's modes, alternate screen and keypad mode ours; what it shows
-// is unknown until the next show repaints it whole.
+// is unknown until the next show repaints it whole. The crash restore is
+// armed before anything changes. TCSANOW: raw mode leaves the output modes
+// alone, so nothing queued needs to drain first (a stalled terminal never
+// would).
 void TerminalScreen::take() {
-  const termios raw = raw_modes(saved_modes_);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
-  open_ = true;
   read_size();
+  arm_crash_restore();
+  const termios raw = raw_modes(saved_modes_);
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  open_ = true;
+  stalled_ = false;
   encoder_.forget();
   send(enter_screen_ + keypad_on_ + title_push_);
   title_shown_.clear();
@@ -227,27 +311,24 @@ void TerminalScreen::take() {
   repaint();
 }
 
-// Attributes, colours and the cursor back to normal, the cursor on the last
-// row (where a terminal without an alternate screen goes on), the keypad
-// and screen modes left, the user's own line modes.
+// What is still owed of the last frame is sent first: it may end inside an
+// escape sequence.
 void TerminalScreen::give_back() {
   if (!open_) return;
   open_ = false;
-  std::string out = encoder_.normal_rendition();
-  out += clear_key_bar();
-  out += terminfo_string("cnorm");
-  out += terminfo_string("cup", std::max(0, rows_ - 1), 0);
-  out += keypad_off_;
-  out += exit_screen_;
-  out += title_pop_;
+  // The key bar goes first: a terminal without an alternate screen keeps it.
+  send(clear_key_bar() + give_back_bytes());
   title_shown_.clear();
-  send(out);
+  wait_for_owed();
   encoder_.forget();
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes_);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes_);
+  disarm_crash_restore();
 }
 
 void TerminalScreen::show(std::span<const std::uint8_t> page, const pc::Machine::Cursor& cursor) {
   if (!open_) return;
+  write_owed();
+  if (owes_output()) return;
   if (message_.expire(HostMessage::Clock::now())) key_bar_stale_ = true;
   if (rows_ < min_rows || columns_ < min_columns) {
     show_size_message();
@@ -355,6 +436,7 @@ void TerminalScreen::show_size_message() {
 void TerminalScreen::follow_resize() {
   if (!open_) return;
   read_size();
+  arm_crash_restore();
   repaint();
 }
 
@@ -365,8 +447,9 @@ void TerminalScreen::repaint() {
   encoder_.forget();
 }
 
+// A bell that cannot ring now is not owed: it would ring late.
 void TerminalScreen::bell() {
-  if (open_) send(bell_);
+  if (open_ && !owes_output()) send(bell_);
 }
 
 void TerminalScreen::suspend() {
@@ -384,6 +467,7 @@ void TerminalScreen::close() {
 
 void TerminalScreen::leave_picture(std::span<const std::uint8_t> page,
                                    const pc::Machine::Cursor& cursor) {
+  if (stalled_ || gone_) return;
   if (page.size() < static_cast<std::size_t>(FrameDiff::rows * FrameDiff::columns * 2)) return;
   const int rows = std::min(rows_, FrameDiff::rows);
   const int columns = std::min(columns_, FrameDiff::columns);
@@ -407,6 +491,7 @@ void TerminalScreen::leave_picture(std::span<const std::uint8_t> page,
   out += terminfo_string("cup", std::clamp(cursor.row, 0, std::max(0, rows_ - 1)),
                          std::clamp(cursor.col, 0, std::max(0, columns_ - 1)));
   send(out);
+  wait_for_owed();
   encoder_.forget();
 }
 
@@ -419,14 +504,6 @@ std::vector<KeySequence> TerminalScreen::terminfo_key_sequences() const {
     if (!bytes.empty() && key) keys.push_back({bytes, *key});
   }
   return keys;
-}
-
-std::string TerminalScreen::restore_bytes() const {
-  std::string out;
-  for (const char* capname : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) {
-    out += terminfo_string(capname);
-  }
-  return out + title_pop_;
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <termios.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <memory>
@@ -35,8 +36,9 @@ class TerminalScreen {
 
   // Takes the terminal on standard input and output: raw input without echo
   // (so Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals), keypad transmit
-  // mode, the alternate screen, colours. Null, with a one-line reason in
-  // `error`, when the terminal cannot be driven.
+  // mode, the alternate screen, colours; the crash restore is armed first.
+  // Null, with a one-line reason in `error`, when the terminal cannot be
+  // driven.
   static std::unique_ptr<TerminalScreen> open(const ScreenOptions& options, std::string& error);
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
@@ -46,7 +48,9 @@ class TerminalScreen {
   // cursor, sending only what changed; on a terminal below 80 x 24, a
   // message asking for more room instead. Below the PC's screen, where the
   // terminal has rows to spare, the key bar (or the message said); the
-  // title says how to get help and quit.
+  // title says how to get help and quit. While earlier output is still
+  // owed nothing new is encoded: the cells stay "not shown" and the next
+  // show after the terminal has taken it sends them.
   void show(std::span<const std::uint8_t> page, const pc::Machine::Cursor& cursor);
   // Says `text` for a few seconds outside the PC's screen: on the key bar,
   // or in the terminal's title where there is no room for a bar. Shown at
@@ -69,23 +73,36 @@ class TerminalScreen {
   void resume();
 
   // Gives the terminal back for good: its own modes, cursor, colours, keypad
-  // mode, the normal screen.
+  // mode, the normal screen. Waits a while for a slow terminal to take the
+  // bytes, half a second at most once a terminating signal has come.
   void close();
   // After close: leaves `page` on the terminal's normal screen, as on the PC
   // after the program ended, with the cursor where the PC's stands.
   void leave_picture(std::span<const std::uint8_t> page, const pc::Machine::Cursor& cursor);
 
+  // Output is written without blocking, to a description of the terminal
+  // of calbrix's own (one that another program has made non-blocking is no
+  // different). What the terminal does not take at once is owed.
+  bool owes_output() const { return !owed_.empty(); }
+  // The descriptor to poll for room while output is owed.
+  int output_fd() const { return out_fd_; }
+  // Writes what the terminal takes of the owed output now.
+  void write_owed();
+  // A write has failed for good: the terminal is gone.
+  bool gone() const { return gone_; }
+
   // terminfo's function-key strings for the terminal in use (kf1-kf63).
   std::vector<KeySequence> terminfo_key_sequences() const;
-  // The modes the terminal had before calbrix took it, and the bytes that
-  // give it back from any state: for the crash handler.
-  const termios& saved_modes() const { return saved_modes_; }
-  std::string restore_bytes() const;
 
  private:
   TerminalScreen(const ScreenOptions& options, ColorDepth depth);
   void take();
   void give_back();
+  // The one sequence that gives the terminal back, from whatever state it
+  // is in: every ending sends it, the crash handler included.
+  std::string give_back_bytes() const;
+  void arm_crash_restore() const;
+  void open_output();
   void read_size();
   void show_size_message();
   bool has_key_bar() const;
@@ -93,9 +110,16 @@ class TerminalScreen {
   std::string title();
   std::string clear_key_bar();
   void send(std::string_view bytes);
+  // Waits until the owed output is taken, or the time allowed has passed.
+  void wait_for_owed();
 
   bool open_ = false;  // the terminal is ours
   termios saved_modes_{};
+  int out_fd_ = STDOUT_FILENO;
+  bool own_out_fd_ = false;
+  std::string owed_;
+  bool gone_ = false;
+  bool stalled_ = false;  // an ending found the terminal taking nothing
   TerminalEncoder encoder_;
   int rows_ = FrameDiff::rows, columns_ = FrameDiff::columns;
   FrameDiff diff_;

@@ -1,38 +1,54 @@
-// The signals calbrix meets in a terminal. Those it acts on (resize, stop
-// requests, job control) arrive through a pipe that the input loop polls, so
-// nothing happens inside a handler; a crash restores the terminal from the
-// handler itself and then takes its course.
+// The signals calbrix meets in a terminal. Every signal it acts on is noted
+// as a flag by its handler and a byte on a pipe wakes the input loop, which
+// acts on the flags: a thousand resizes are one pending resize, and a
+// terminating signal is never lost to a full pipe. A crash (a fault of the
+// process itself, which cannot go on) restores the terminal from the handler
+// and then takes its course.
 #pragma once
 
 #include <termios.h>
 
 #include <string_view>
-#include <vector>
 
 namespace host {
 
-namespace signal_pipe {
+namespace terminal_signals {
 
-// Handlers for SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGTSTP and SIGCONT that
-// write the signal's number into the pipe; SIGPIPE is ignored. Installed
-// before the terminal is taken.
+// Handlers, in place before the terminal is taken: resize (SIGWINCH), stop
+// (SIGTSTP) and continue (SIGCONT) are noted; so is every signal whose
+// default action ends the process, apart from the crashes below and SIGPIPE
+// (ignored: a failed write is seen by its error). Signals that were ignored
+// when calbrix started (nohup) stay ignored. No handler restarts a call it
+// interrupts.
 bool install();
-// The default dispositions back, the pipe closed.
+// The dispositions found at install back, the pipe closed.
 void uninstall();
-// The pipe's end to poll.
-int fd();
-// The signals that have arrived since the last call, in order.
-std::vector<int> take();
+// The pipe's end to poll: readable when a signal has been noted.
+int wake_fd();
+
+struct Noted {
+  bool resize = false;
+  bool stop = false;
+  bool continued = false;
+};
+// Empties the pipe and returns what was noted since the last call.
+Noted take();
+// The first terminating signal noted, or 0. It stays noted.
+int terminating_signal();
+
 // Stops the process as SIGTSTP's default action would, and returns once it
-// has been continued.
+// has been continued (the SIGCONT that did so is not noted).
 void stop_process();
 
-}  // namespace signal_pipe
+}  // namespace terminal_signals
 
-// From now on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGSYS)
-// first puts these terminal modes back on standard input and writes
-// `restore` (attributes, cursor, keypad, alternate screen) to standard output.
-void arm_crash_restore(const termios& modes, std::string_view restore);
+// From now on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
+// SIGABRT) first puts `modes` back on standard input and writes `restore` to
+// `out_fd` (one write, which must not block: a descriptor without O_NONBLOCK
+// may keep a crash waiting on a stalled terminal), then ends the process by
+// the signal's default action. Armed again whenever the bytes change; safe
+// against a crash in the middle of re-arming.
+void arm_crash_restore(const termios& modes, std::string_view restore, int out_fd);
 void disarm_crash_restore();
 
 }  // namespace host
