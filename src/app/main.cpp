@@ -2,6 +2,8 @@
 // key script. Script errors and bad options are reported on one line and exit
 // with status 2 before anything runs.
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,7 @@ constexpr int exit_usage = 2;
 
 constexpr std::string_view usage_text = R"(Usage:
   calbrix [--adapter color|mono] [--palette ansi] [--turbo] [--no-bell]
+          [--esc-delay MS]
   calbrix --headless [--keys TEXT]... [--script FILE|-] [--format text|json]
           [--adapter color|mono]
   calbrix -h | --help | --version
@@ -42,6 +45,9 @@ Options:
   --palette ansi        terminal: the terminal's own colours, not the PC's
   --turbo               terminal: run the title at full speed
   --no-bell             terminal: keep the speaker (the bell) silent
+  --esc-delay MS        terminal: how long Esc waits for a digit (the F-key
+                        fallback) or the rest of a sequence, in milliseconds
+                        (default: $ESCDELAY, else 1500)
   --headless            run from key scripts, without a terminal
   --keys TEXT           headless: a key script; may be given several times
   --script FILE|-       headless: a key script file (- reads standard input),
@@ -97,6 +103,7 @@ struct CommandLine {
   std::optional<std::string> palette;
   bool turbo = false;
   bool no_bell = false;
+  std::optional<int> escape_delay_ms;
 };
 
 struct UsageError {
@@ -105,6 +112,18 @@ struct UsageError {
 
 std::string quoted(std::string_view text) {
   return "\"" + host::escape_for_terminal(text) + "\"";
+}
+
+// An escape delay in milliseconds, as --esc-delay and ESCDELAY give it.
+constexpr int max_escape_delay_ms = 10000;
+std::optional<int> parse_escape_delay(std::string_view text) {
+  int ms = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, ms);
+  if (text.empty() || ec != std::errc{} || ptr != end || ms < 0 || ms > max_escape_delay_ms) {
+    return std::nullopt;
+  }
+  return ms;
 }
 
 // Reads the options in order; --help and --version end the reading.
@@ -135,6 +154,10 @@ class OptionReader {
       } else if (arg == "--no-bell") {
         no_value(arg, attached);
         line.no_bell = true;
+      } else if (arg == "--esc-delay") {
+        const std::string_view v = value(arg, attached);
+        line.escape_delay_ms = parse_escape_delay(v);
+        if (!line.escape_delay_ms) bad_value(arg, v, "milliseconds from 0 to 10000");
       } else if (arg == "--keys") {
         line.keys.emplace_back(value(arg, attached));
       } else if (arg == "--script") {
@@ -186,6 +209,9 @@ class OptionReader {
       if (line.palette) throw UsageError{"--palette is for the terminal, not --headless"};
       if (line.turbo) throw UsageError{"--turbo is for the terminal, not --headless"};
       if (line.no_bell) throw UsageError{"--no-bell is for the terminal, not --headless"};
+      if (line.escape_delay_ms) {
+        throw UsageError{"--esc-delay is for the terminal, not --headless"};
+      }
       return;
     }
     const char* headless_only = !line.keys.empty() ? "--keys"
@@ -294,6 +320,12 @@ int main(int argc, char** argv) {
   options.ansi_palette = line.palette.has_value();
   options.turbo = line.turbo;
   options.bell = !line.no_bell;
+  // ESCDELAY as ncurses reads it: a value that is no number is passed over.
+  const char* escdelay = std::getenv("ESCDELAY");
+  if (auto ms = line.escape_delay_ms ? line.escape_delay_ms
+                                     : parse_escape_delay(escdelay ? escdelay : "")) {
+    options.escape_delay = std::chrono::milliseconds(*ms);
+  }
   // https://no-color.org: any value but the empty one.
   const char* no_color = std::getenv("NO_COLOR");
   options.no_color = no_color && *no_color;

@@ -24,10 +24,23 @@ const KeyDecoder::Clock::time_point t0{std::chrono::seconds(1000)};
 // Bytes as one terminal write, then time enough for everything to resolve.
 Keys decode_all(KeyDecoder& decoder, const std::string& bytes) {
   Keys keys = decoder.feed(bytes, t0);
-  for (auto later : {KeyDecoder::escape_delay, KeyDecoder::fallback_window}) {
-    const Keys more = decoder.resolve(t0 + later);
-    keys.insert(keys.end(), more.begin(), more.end());
+  const Keys more = decoder.resolve(t0 + KeyDecoder::default_escape_delay);
+  keys.insert(keys.end(), more.begin(), more.end());
+  return keys;
+}
+
+// Bytes written at moments after t0, resolved as the terminal host does it:
+// at every deadline that passes before the next bytes come, and at the end.
+Keys typed(KeyDecoder& decoder, const std::vector<std::pair<milliseconds, std::string>>& bytes) {
+  Keys keys;
+  const auto add = [&](const Keys& more) { keys.insert(keys.end(), more.begin(), more.end()); };
+  for (const auto& [after, text] : bytes) {
+    if (auto deadline = decoder.deadline(); deadline && *deadline <= t0 + after) {
+      add(decoder.resolve(*deadline));
+    }
+    add(decoder.feed(text, t0 + after));
   }
+  if (auto deadline = decoder.deadline()) add(decoder.resolve(*deadline));
   return keys;
 }
 
@@ -183,56 +196,74 @@ TEST(KeyDecoder, ASequenceSplitAcrossReadsIsOneKey) {
 }
 
 TEST(KeyDecoder, ALoneEscResolvesAfterTheEscapeDelay) {
-  KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
-  EXPECT_EQ(names(decoder.feed(esc, t0)), names({}));
-  ASSERT_TRUE(decoder.deadline());
-  EXPECT_EQ(*decoder.deadline(), t0 + KeyDecoder::escape_delay);
-  EXPECT_EQ(names(decoder.resolve(t0 + KeyDecoder::escape_delay - milliseconds(1))), names({}));
-  EXPECT_EQ(names(decoder.resolve(t0 + KeyDecoder::escape_delay)), "Esc");
-  EXPECT_FALSE(decoder.deadline());
-}
-
-// Typed by hand, the fallback's Esc has resolved before the digit comes.
-TEST(KeyDecoder, HandTypedFallbacksStillGiveFunctionKeys) {
-  const auto resolved = t0 + KeyDecoder::escape_delay;
-  struct Typing {
-    const char* what;
-    std::vector<std::pair<milliseconds, std::string>> bytes;  // after the Esc
-    std::string keys;                                         // after the Esc's own
-  };
-  const std::vector<Typing> cases = {
-      {"digit", {{milliseconds(300), "1"}}, "F1"},
-      {"zero", {{milliseconds(300), "0"}}, "F10"},
-      {"modifier and digit together", {{milliseconds(300), "a2"}}, "A-F2"},
-      {"modifier, then digit", {{milliseconds(300), "s"}, {milliseconds(700), "1"}}, "S-F1"},
-      {"only the first digit", {{milliseconds(300), "12"}}, "F1 2"},
-      {"digit too late", {{milliseconds(1500), "1"}}, "1"},
-      {"a letter", {{milliseconds(300), "x"}}, "x"},
-      {"a modifier and a letter", {{milliseconds(300), "cx"}}, "c x"},
-  };
-  for (const Typing& c : cases) {
-    SCOPED_TRACE(c.what);
-    KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
-    decoder.feed(esc, t0);
-    EXPECT_EQ(names(decoder.resolve(resolved)), "Esc");
-    Keys keys;
-    for (const auto& [after, bytes] : c.bytes) {
-      const Keys more = decoder.feed(bytes, t0 + after);
-      keys.insert(keys.end(), more.begin(), more.end());
-    }
-    EXPECT_EQ(names(keys), c.keys);
+  for (const milliseconds delay : {KeyDecoder::default_escape_delay, milliseconds(25)}) {
+    SCOPED_TRACE(delay.count());
+    KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard), delay);
+    EXPECT_EQ(names(decoder.feed(esc, t0)), names({}));
+    ASSERT_TRUE(decoder.deadline());
+    EXPECT_EQ(*decoder.deadline(), t0 + delay);
+    EXPECT_EQ(names(decoder.resolve(t0 + delay - milliseconds(1))), names({}));
+    EXPECT_EQ(names(decoder.resolve(t0 + delay)), "Esc");
+    EXPECT_FALSE(decoder.deadline());
   }
 }
 
-TEST(KeyDecoder, AHandTypedModifierWithoutADigitIsTypedInTheEnd) {
+// Typed by hand, the fallback's keys come one after the other; each within
+// the escape delay of the one before, they are one function key. An Esc
+// that times out is the Esc key, and what follows it is typed as it is.
+TEST(KeyDecoder, HandTypedFallbacksWithinTheEscapeDelayGiveFunctionKeys) {
+  struct Typing {
+    const char* what;
+    milliseconds delay;
+    std::vector<std::pair<milliseconds, std::string>> bytes;  // the Esc at 0
+    std::string keys;
+  };
+  const milliseconds standard = KeyDecoder::default_escape_delay;
+  const std::vector<Typing> cases = {
+      {"digit", standard, {{milliseconds(0), esc}, {milliseconds(800), "1"}}, "F1"},
+      {"zero", standard, {{milliseconds(0), esc}, {milliseconds(300), "0"}}, "F10"},
+      {"modifier and digit together",
+       standard,
+       {{milliseconds(0), esc}, {milliseconds(300), "a2"}},
+       "A-F2"},
+      {"modifier, then digit",
+       standard,
+       {{milliseconds(0), esc}, {milliseconds(900), "s"}, {milliseconds(1800), "1"}},
+       "S-F1"},
+      {"only the first digit",
+       standard,
+       {{milliseconds(0), esc}, {milliseconds(300), "12"}},
+       "F1 2"},
+      {"digit too late", standard, {{milliseconds(0), esc}, {standard, "1"}}, "Esc 1"},
+      {"digit too late for a short delay",
+       milliseconds(25),
+       {{milliseconds(0), esc}, {milliseconds(300), "1"}},
+       "Esc 1"},
+      {"a letter is Alt with it",
+       standard,
+       {{milliseconds(0), esc}, {milliseconds(300), "x"}},
+       "key:2D00"},
+      {"a modifier and a letter",
+       standard,
+       {{milliseconds(0), esc}, {milliseconds(300), "c"}, {milliseconds(600), "x"}},
+       "key:2E00 x"},
+      {"a modifier without a digit",
+       standard,
+       {{milliseconds(0), esc}, {milliseconds(300), "c"}},
+       "key:2E00"},
+  };
+  for (const Typing& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard), c.delay);
+    EXPECT_EQ(names(typed(decoder, c.bytes)), c.keys);
+  }
+}
+
+// A terminal's sequence split across writes within the escape delay.
+TEST(KeyDecoder, ASequenceSplitWithinTheEscapeDelayIsOneKey) {
   KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
-  decoder.feed(esc, t0);
-  decoder.resolve(t0 + KeyDecoder::escape_delay);
-  const auto typed = t0 + milliseconds(300);
-  EXPECT_EQ(names(decoder.feed("c", typed)), names({}));
-  ASSERT_TRUE(decoder.deadline());
-  EXPECT_EQ(*decoder.deadline(), typed + KeyDecoder::fallback_window);
-  EXPECT_EQ(names(decoder.resolve(typed + KeyDecoder::fallback_window)), "c");
+  EXPECT_EQ(names(typed(decoder, {{milliseconds(0), esc + "[1"}, {milliseconds(150), "5~"}})),
+            "F5");
 }
 
 TEST(KeyDecoder, FinishResolvesWhatIsPending) {

@@ -55,7 +55,9 @@ std::optional<std::uint16_t> alt_key_for_byte(unsigned char c) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(const std::vector<KeySequence>& sequences) {
+KeyDecoder::KeyDecoder(const std::vector<KeySequence>& sequences,
+                       std::chrono::milliseconds escape_delay)
+    : escape_delay_(escape_delay) {
   for (const KeySequence& s : sequences) {
     // Single bytes are keys of their own; only escape sequences are looked up.
     if (s.bytes.size() < 2 || s.bytes[0] != escape) continue;
@@ -67,78 +69,39 @@ KeyDecoder::KeyDecoder(const std::vector<KeySequence>& sequences) {
 
 std::vector<std::uint16_t> KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
   if (bytes.empty()) return resolve(now);
-  if (after_lone_escape_ && now > fallback_until_) after_lone_escape_ = false;
   pending_.append(bytes);
   last_byte_ = now;
-  return decode(now, false);
+  return decode(false);
 }
 
 std::vector<std::uint16_t> KeyDecoder::resolve(Clock::time_point now) {
-  return decode(now, now - last_byte_ >= escape_delay);
+  return decode(now - last_byte_ >= escape_delay_);
 }
 
 std::vector<std::uint16_t> KeyDecoder::finish() {
-  return decode(last_byte_ + fallback_window, true);
+  return decode(true);
 }
 
 std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
   if (pending_.empty()) return std::nullopt;
-  if (after_lone_escape_ && pending_.size() == 1 && fallback_modifier(pending_[0])) {
-    return last_byte_ + fallback_window;
-  }
-  return last_byte_ + escape_delay;
+  return last_byte_ + escape_delay_;
 }
 
-std::vector<std::uint16_t> KeyDecoder::decode(Clock::time_point now, bool quiet) {
+std::vector<std::uint16_t> KeyDecoder::decode(bool quiet) {
   std::vector<std::uint16_t> keys;
   // The decoded bytes are erased once at the end: erasing per key would make
   // a long read (a paste) quadratic.
   std::string_view rest = pending_;
   while (!rest.empty()) {
-    Step step;
-    if (auto fallback = decode_after_lone_escape(rest, now)) {
-      step = *fallback;
-    } else if (rest[0] == escape) {
-      step = decode_escape(rest, quiet);
-    } else {
-      step = {1, key_for_byte(static_cast<unsigned char>(rest[0]))};
-    }
+    const Step step = rest[0] == escape
+                          ? decode_escape(rest, quiet)
+                          : Step{1, key_for_byte(static_cast<unsigned char>(rest[0]))};
     if (step.length == 0) break;
     if (step.key) keys.push_back(*step.key);
-    if (step.lone_escape) {
-      after_lone_escape_ = true;
-      fallback_until_ = last_byte_ + fallback_window;
-    }
     rest.remove_prefix(step.length);
   }
   pending_.erase(0, pending_.size() - rest.size());
   return keys;
-}
-
-// After an Esc that resolved on its own: the digit, or s, c, a and the digit,
-// of the function-key fallback typed by hand. Nothing when the bytes are not
-// that; they are then decoded as usual.
-std::optional<KeyDecoder::Step> KeyDecoder::decode_after_lone_escape(std::string_view bytes,
-                                                                     Clock::time_point now) {
-  if (!after_lone_escape_) return std::nullopt;
-  const auto c = static_cast<unsigned char>(bytes[0]);
-  if (is_digit(c)) {
-    after_lone_escape_ = false;
-    return Step{1, function_key(function_number(c), 0)};
-  }
-  if (auto mods = fallback_modifier(c)) {
-    if (bytes.size() >= 2) {
-      const auto next = static_cast<unsigned char>(bytes[1]);
-      if (is_digit(next)) {
-        after_lone_escape_ = false;
-        return Step{2, function_key(function_number(next), *mods)};
-      }
-    } else if (now - last_byte_ < fallback_window) {
-      return Step{};  // the digit may still come
-    }
-  }
-  after_lone_escape_ = false;
-  return std::nullopt;
 }
 
 bool KeyDecoder::extends_to_table_entry(std::string_view bytes) const {
@@ -156,7 +119,7 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool quiet) c
     return {len, it->second};
   }
   if (!quiet && extends_to_table_entry(bytes)) return {};
-  if (bytes.size() == 1) return quiet ? Step{1, escape_key, true} : Step{};
+  if (bytes.size() == 1) return quiet ? Step{1, escape_key} : Step{};
 
   const auto c = static_cast<unsigned char>(bytes[1]);
   if (c == '[' || c == 'O') return decode_control_sequence(bytes, quiet);

@@ -17,25 +17,25 @@ namespace host {
 // as soon as they are certain. An escape sequence is looked up whole in the
 // table; one that is not there is dropped whole, never typed as stray
 // characters. Esc alone is certain only once the terminal has been quiet for
-// `escape_delay`: terminals send a sequence in one write, a person never
-// types that fast.
+// the escape delay (ESCDELAY, as ncurses programs have it): a terminal sends
+// a sequence in one write or in writes close together; an Esc that times out
+// is the Esc key.
 //
 // The fallback for function keys the desktop keeps: Esc then a digit is F1-F9
 // (0 is F10); Esc then s, c or a, then a digit, is that key with Shift, Ctrl
-// or Alt. Typed quickly (or sent by tmux) Esc and the digit arrive together
-// and give the function key alone. Typed by hand, the Esc resolves on its own
-// first; a digit (or s, c, a and a digit) that follows within
-// `fallback_window` still gives the function key.
+// or Alt. The keys count together when each follows the one before within
+// the escape delay, so its default is a person's pace of typing two keys one
+// after the other, not a terminal's.
 class KeyDecoder {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr std::chrono::milliseconds escape_delay{40};
-  static constexpr std::chrono::milliseconds fallback_window{1000};
+  static constexpr std::chrono::milliseconds default_escape_delay{1500};
   // Longer escape sequences are garbage: dropped without waiting for an end.
   static constexpr std::size_t max_sequence_length = 64;
 
   // Where two entries have the same bytes, the first one counts.
-  explicit KeyDecoder(const std::vector<KeySequence>& sequences);
+  explicit KeyDecoder(const std::vector<KeySequence>& sequences,
+                      std::chrono::milliseconds escape_delay = default_escape_delay);
 
   // Bytes that arrived at `now`; returns the keys they complete.
   std::vector<std::uint16_t> feed(std::string_view bytes, Clock::time_point now);
@@ -50,22 +50,18 @@ class KeyDecoder {
   struct Step {
     std::size_t length = 0;  // bytes taken; 0: wait for more
     std::optional<std::uint16_t> key;
-    bool lone_escape = false;
   };
 
-  std::vector<std::uint16_t> decode(Clock::time_point now, bool quiet);
+  std::vector<std::uint16_t> decode(bool quiet);
   Step decode_escape(std::string_view bytes, bool quiet) const;
   Step decode_control_sequence(std::string_view bytes, bool quiet) const;
-  std::optional<Step> decode_after_lone_escape(std::string_view bytes, Clock::time_point now);
   bool extends_to_table_entry(std::string_view bytes) const;
 
   std::map<std::string, std::uint16_t, std::less<>> table_;
   std::size_t longest_entry_ = 0;
+  std::chrono::milliseconds escape_delay_;
   std::string pending_;
   Clock::time_point last_byte_{};
-  // An Esc resolved on its own: a digit until then is a function key.
-  bool after_lone_escape_ = false;
-  Clock::time_point fallback_until_{};
 };
 
 }  // namespace host

@@ -19,7 +19,9 @@ std::string terminal_keys_help() {
          "  (S- is Shift, C- Ctrl, A- Alt.)\n"
          "Where the desktop or the terminal keeps a function key for itself, type\n"
          "Esc and then a digit: 1-9 for F1-F9, 0 for F10. Esc, then s, c or a, then\n"
-         "a digit gives that key with Shift, Ctrl or Alt: Esc s 1 is S-F1 (Quit).\n";
+         "a digit gives that key with Shift, Ctrl or Alt: Esc s 1 is S-F1 (Quit).\n"
+         "Each key within 1.5 seconds of the one before (--esc-delay, ESCDELAY).\n"
+         "Which register each key reads and writes: man calbrix, section REGISTERS.\n";
 }
 
 }  // namespace host

@@ -1,9 +1,11 @@
 // calbrix in a real terminal, driven through terminfo.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
+#include "host/terminal/key_decoder.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -14,6 +16,8 @@ struct TerminalOptions {
   bool turbo = false;         // --turbo: no pacing of the title
   bool no_color = false;      // NO_COLOR: attributes without colour
   bool bell = true;           // false with --no-bell: the speaker is silent
+  // ESCDELAY or --esc-delay: how long an Esc waits for what follows it.
+  std::chrono::milliseconds escape_delay = KeyDecoder::default_escape_delay;
 };
 
 // Runs the program (the callable, given the Machine to bind to) on a Machine

@@ -551,6 +551,27 @@ TEST_F(TerminalTest, NoBellKeepsTheSpeakerSilent) {
   EXPECT_EQ(pane.bells(), 0);
 }
 
+// Esc and a digit typed half a second apart: one function key within the
+// default escape delay, two keys with ESCDELAY (or --esc-delay) shorter.
+TEST_F(TerminalTest, TheEscapeDelayIsAPersonsPaceUnlessEscdelaySaysOtherwise) {
+  struct Case {
+    std::string prefix;
+    std::vector<std::string> args;
+    std::string same_as;
+  };
+  for (const Case& c : {Case{"", {}, "F1 snap"}, Case{"ESCDELAY=200 ", {}, "Esc 1 snap"},
+                        Case{"ESCDELAY=5000 ", {"--esc-delay", "200"}, "Esc 1 snap"}}) {
+    SCOPED_TRACE(c.prefix + c.same_as);
+    const std::vector<Snapshot> snapshots = headless(c.same_as);
+    Calbrix calbrix(c.args, {}, c.prefix);
+    ASSERT_TRUE(calbrix.pane().wait_for_text("BASE:16"));
+    calbrix.pane().send_keys({"Escape"});
+    std::this_thread::sleep_for(milliseconds(500));
+    calbrix.pane().send_keys({"1"});
+    EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+  }
+}
+
 TEST(TerminalCommandLine, RefusesToStartWithoutATerminal) {
   const ProcessResult run = run_calbrix({});
   EXPECT_EQ(run.exit_status, 2);
