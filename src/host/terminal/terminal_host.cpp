@@ -8,7 +8,6 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +23,7 @@
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/terminal_screen.h"
 #include "host/terminal/terminal_signals.h"
+#include "host/terminal/user_locale.h"
 
 namespace host {
 
@@ -47,7 +47,7 @@ class TerminalHost final : public pc::Host {
  public:
   TerminalHost(TerminalScreen& screen, const TerminalOptions& options,
                const std::vector<KeySequence>& sequences)
-      : screen_(screen), options_(options), decoder_(sequences) {}
+      : screen_(screen), options_(options), decoder_(sequences, options.escape_delay) {}
 
   bool wait_for_input(pc::Machine& machine) override;
   void speaker_started(pc::Machine& /*machine*/, double /*frequency_hz*/) override {
@@ -242,7 +242,7 @@ int run_terminal(const TerminalOptions& options,
                stderr);
     return 2;
   }
-  std::setlocale(LC_ALL, "");
+  if (const auto warning = take_user_locale()) std::fprintf(stderr, "%s\n", warning->c_str());
   SignalsInstalled signals;
   if (!signals.ok) {
     std::perror("calbrix: cannot set up signal handling");

@@ -1,0 +1,56 @@
+#include "host/terminal/user_locale.h"
+
+#include <langinfo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace host {
+
+namespace {
+
+struct Requested {
+  const char* variable = nullptr;
+  std::string_view name;
+};
+
+// The variable that decides the character set, as setlocale reads them.
+Requested requested_locale() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return {variable, value};
+  }
+  return {};
+}
+
+bool names_utf8(std::string_view name) {
+  std::string lower;
+  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
+// The name as it may be printed: printable ASCII, cut short.
+std::string printable(std::string_view name) {
+  std::string out;
+  for (char c : name.substr(0, 40)) out += c >= 0x20 && c < 0x7F ? c : '?';
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> take_user_locale() {
+  if (!std::setlocale(LC_ALL, "")) std::setlocale(LC_CTYPE, "");
+  const Requested requested = requested_locale();
+  const char* codeset = nl_langinfo(CODESET);
+  const bool utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
+  if (utf8 || !requested.variable || !names_utf8(requested.name)) return std::nullopt;
+  return "calbrix: the locale '" + printable(requested.name) + "' (from " + requested.variable +
+         ") is not installed, so lines and symbols are drawn in ASCII; install it (Debian: "
+         "dpkg-reconfigure locales) or use C.UTF-8";
+}
+
+}  // namespace host
