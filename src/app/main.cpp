@@ -15,6 +15,7 @@
 #include "console/platform.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/key_script.h"
+#include "host/pictures/snapshot_pictures.h"
 #include "host/terminal/terminal_host.h"
 #include "pc/machine.h"
 #include "ui/calculator.h"
@@ -31,6 +32,7 @@ constexpr std::string_view usage_text = R"(Usage:
   calbrix [--adapter color|mono] [--palette ansi] [--turbo] [--no-bell]
           [--esc-delay MS]
   calbrix --headless [--keys TEXT]... [--script FILE|-] [--format text|json]
+          [--png PATTERN] [--gif FILE [--frame-ms N]] [--scale N]
           [--adapter color|mono]
   calbrix -h | --help | --version
 )";
@@ -53,6 +55,13 @@ Options:
   --script FILE|-       headless: a key script file (- reads standard input),
                         read after every --keys script
   --format text|json    headless: snapshot format (default text)
+  --png PATTERN         headless: each snapshot a snap takes as a PNG picture,
+                        named by PATTERN with %d for the snap's number from 1
+                        (shot-%02d.png); a plain name when there is one snap
+  --gif FILE            headless: all those snapshots as one animated GIF
+  --frame-ms N          headless: milliseconds a GIF frame is shown, 10 to
+                        60000 (default 600)
+  --scale N             headless: pictures enlarged N times, 1 to 4
   -h, --help            show this help and exit
   --version             show the version and exit
 
@@ -88,6 +97,10 @@ Snapshots:
                         strings of 160 hex digits],"cursor":{"row":R,"col":C,
                         "start":S,"end":E,"visible":B},"beeps":N,"ended":B};
                         ended is true for the final snapshot only
+  pictures              the screen as a VGA monitor shows it (720x400 dots),
+                        or an MDA monitor with --adapter mono (720x350); with
+                        --png or --gif and no --format, standard output gets
+                        no text snapshots
 
 )";
 
@@ -99,6 +112,9 @@ struct CommandLine {
   std::vector<std::string> keys;
   std::optional<std::string> script_path;
   std::optional<host::SnapshotFormat> format;
+  host::PictureOptions pictures;
+  bool frame_ms_given = false;
+  bool scale_given = false;
   pc::Adapter adapter = pc::Adapter::color;
   std::optional<std::string> palette;
   bool turbo = false;
@@ -167,6 +183,16 @@ class OptionReader {
         const std::string_view v = value(arg, attached);
         if (v != "text" && v != "json") bad_value(arg, v, "text or json");
         line.format = v == "json" ? host::SnapshotFormat::json : host::SnapshotFormat::text;
+      } else if (arg == "--png") {
+        line.pictures.png_pattern = value(arg, attached);
+      } else if (arg == "--gif") {
+        line.pictures.gif_path = value(arg, attached);
+      } else if (arg == "--frame-ms") {
+        line.pictures.frame_ms = number(arg, value(arg, attached), 10, 60000);
+        line.frame_ms_given = true;
+      } else if (arg == "--scale") {
+        line.pictures.scale = number(arg, value(arg, attached), 1, 4);
+        line.scale_given = true;
       } else if (arg == "--adapter") {
         const std::string_view v = value(arg, attached);
         if (v != "color" && v != "mono") bad_value(arg, v, "color or mono");
@@ -203,6 +229,16 @@ class OptionReader {
                      quoted(value)};
   }
 
+  static int number(std::string_view option, std::string_view text, int low, int high) {
+    int n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || n < low || n > high) {
+      bad_value(option, text,
+                "a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+    }
+    return n;
+  }
+
   // Options of one front end make no sense with the other.
   static void check_mode(const CommandLine& line) {
     if (line.headless) {
@@ -214,10 +250,14 @@ class OptionReader {
       }
       return;
     }
-    const char* headless_only = !line.keys.empty() ? "--keys"
-                                : line.script_path ? "--script"
-                                : line.format      ? "--format"
-                                                   : nullptr;
+    const char* headless_only = !line.keys.empty()          ? "--keys"
+                                : line.script_path          ? "--script"
+                                : line.format               ? "--format"
+                                : line.pictures.png_pattern ? "--png"
+                                : line.pictures.gif_path    ? "--gif"
+                                : line.frame_ms_given       ? "--frame-ms"
+                                : line.scale_given          ? "--scale"
+                                                            : nullptr;
     if (headless_only) throw UsageError{std::string(headless_only) + " needs --headless"};
   }
 
@@ -280,6 +320,14 @@ std::optional<host::KeyScript> read_scripts(const CommandLine& line) {
   return script;
 }
 
+int snap_count(const host::KeyScript& script) {
+  int snaps = 0;
+  for (const host::ScriptStep& step : script.steps) {
+    if (step.kind == host::ScriptStep::Kind::snap) ++snaps;
+  }
+  return snaps;
+}
+
 // The calculator, started afresh on the Machine it is given.
 int run_calculator(pc::Machine& machine) {
   console::attach_machine(machine);
@@ -313,7 +361,32 @@ int main(int argc, char** argv) {
     host::HeadlessOptions options;
     options.adapter = line.adapter;
     options.format = line.format.value_or(host::SnapshotFormat::text);
-    return host::run_headless(options, *script, run_calculator, stdout);
+    const bool pictures = line.pictures.png_pattern || line.pictures.gif_path;
+    if (!pictures) return host::run_headless(options, *script, run_calculator, stdout);
+
+    const int snaps = snap_count(*script);
+    std::optional<host::PngPattern> pattern;
+    if (line.pictures.png_pattern) {
+      const auto parsed = host::parse_png_pattern(*line.pictures.png_pattern, snaps);
+      if (!parsed.pattern) {
+        std::fprintf(stderr, "calbrix: --png %s: %s\n", quoted(*line.pictures.png_pattern).c_str(),
+                     parsed.error.c_str());
+        return exit_usage;
+      }
+      pattern = parsed.pattern;
+    } else if (snaps == 0) {
+      std::fprintf(stderr, "calbrix: --gif: the script takes no snap\n");
+      return exit_usage;
+    }
+    host::SnapshotPictures writer(line.pictures, pattern);
+    options.text_snapshots = line.format.has_value();
+    options.on_snap = [&writer](const pc::Machine& machine) { writer.take(machine); };
+    const int status = host::run_headless(options, *script, run_calculator, stdout);
+    if (const auto failure = writer.finish()) {
+      std::fprintf(stderr, "calbrix: %s\n", host::escape_for_terminal(*failure, 1024).c_str());
+      return 1;
+    }
+    return status;
   }
   host::TerminalOptions options;
   options.adapter = line.adapter;

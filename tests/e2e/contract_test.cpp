@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
 #include <random>
 #include <regex>
@@ -309,6 +310,50 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"turbo_with_headless", headless({"--turbo"}), {"--turbo"}},
         ErrorCase{"palette_with_headless", headless({"--palette", "ansi"}), {"--palette"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, UsageErrors,
+    testing::Values(
+        ErrorCase{"png_name_for_two_snaps",
+                  headless({"--keys", "snap snap", "--png", "shot.png"}),
+                  {"--png \"shot.png\"", "2 snaps", "%d"}},
+        ErrorCase{"png_bad_conversion",
+                  headless({"--keys", "snap", "--png", "shot-%s.png"}),
+                  {"--png \"shot-%s.png\"", "%d"}},
+        ErrorCase{"png_without_snap", headless({"--keys", "F1", "--png", "s%d.png"}), {"no snap"}},
+        ErrorCase{"gif_without_snap", headless({"--keys", "F1", "--gif", "a.gif"}), {"no snap"}},
+        ErrorCase{"scale_too_large", headless({"--scale", "5"}), {"--scale", "1 to 4", "\"5\""}},
+        ErrorCase{
+            "frame_ms_not_a_number", headless({"--frame-ms", "fast"}), {"--frame-ms", "\"fast\""}},
+        ErrorCase{"png_without_headless", {"--png", "a.png"}, {"--png", "--headless"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Pictures go to the files the pattern names; standard output stays empty.
+TEST(HeadlessPictures, EachSnapWritesTheFileItsNumberNames) {
+  const e2e::TempFile marker("");
+  const std::string base = marker.path();
+  const ProcessResult r =
+      run_calbrix(headless({"--keys", "snap Enter snap", "--png", base + "-%02d.png", "--gif",
+                            base + ".gif", "--scale", "2"}));
+  expect_clean_exit(r);
+  EXPECT_EQ(r.out, "");
+  for (const std::string& name : {base + "-01.png", base + "-02.png", base + ".gif"}) {
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    ASSERT_NE(file, nullptr) << name;
+    char magic[4] = {};
+    EXPECT_EQ(std::fread(magic, 1, 4, file), 4u);
+    std::fclose(file);
+    std::remove(name.c_str());
+    EXPECT_EQ(std::string(magic, 4), name.ends_with(".gif") ? "GIF8" : "\x89PNG") << name;
+  }
+}
+
+TEST(HeadlessPictures, AFailedWriteIsSaidWithStatus1) {
+  const ProcessResult r =
+      run_calbrix(headless({"--keys", "snap", "--png", "/nonexistent/dir/shot.png"}));
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, "calbrix: cannot write /nonexistent/dir/shot.png: No such file or directory\n");
+}
 
 // A megabyte of noise is refused with a clear message, from a file or a pipe.
 TEST(HeadlessScripts, RandomBytesGiveAClearError) {

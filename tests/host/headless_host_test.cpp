@@ -70,8 +70,11 @@ RunOutput run(const std::string& script_text, host::SnapshotFormat format,
   EchoProgram& echo = program ? *program : own;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
   RunOutput result;
+  host::HeadlessOptions options;
+  options.adapter = adapter;
+  options.format = format;
   result.status = host::run_headless(
-      {adapter, format}, script, [&](pc::Machine& m) { return echo(m); }, file.get());
+      options, script, [&](pc::Machine& m) { return echo(m); }, file.get());
   std::rewind(file.get());
   char buffer[4096];
   std::size_t n;

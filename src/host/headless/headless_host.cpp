@@ -28,19 +28,24 @@ void HeadlessHost::write_final_snapshot(const pc::Machine& machine) {
 }
 
 void HeadlessHost::write_snapshot(const pc::Machine& machine, bool ended) {
-  buffer_.clear();
-  append_snapshot(machine, format_, ended, buffer_);
-  if (output_ok_ && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
-    output_ok_ = false;
+  if (out_) {
+    buffer_.clear();
+    append_snapshot(machine, format_, ended, buffer_);
+    if (output_ok_ && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
+      output_ok_ = false;
+    }
   }
+  if (!ended && on_snap_) on_snap_(machine);
 }
 
 int run_headless(const HeadlessOptions& options, const KeyScript& script,
                  const std::function<int(pc::Machine&)>& program_main, std::FILE* out) {
-  HeadlessHost host(script, options.format, out);
+  HeadlessHost host(script, options.format, options.text_snapshots ? out : nullptr);
+  host.on_snap(options.on_snap);
   pc::Machine machine(options.adapter, &host);
   machine.run_program([&] { return program_main(machine); });
   host.write_final_snapshot(machine);
+  if (!options.text_snapshots) return 0;
   if (!host.output_ok() || std::fflush(out) != 0 || std::ferror(out)) {
     std::fprintf(stderr, "calbrix: cannot write the snapshots: %s\n", std::strerror(errno));
     return 1;

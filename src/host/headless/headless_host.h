@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "host/headless/key_script.h"
 #include "host/headless/snapshot.h"
@@ -19,6 +20,7 @@ namespace host {
 // a script is the same.
 class HeadlessHost : public pc::Host {
  public:
+  // `out` may be null: no text or JSON snapshots are written then.
   HeadlessHost(const KeyScript& script, SnapshotFormat format, std::FILE* out);
   HeadlessHost(const HeadlessHost&) = delete;
   HeadlessHost& operator=(const HeadlessHost&) = delete;
@@ -27,6 +29,9 @@ class HeadlessHost : public pc::Host {
 
   // The snapshot after the program has ended (`ended` in JSON).
   void write_final_snapshot(const pc::Machine& machine);
+
+  // Called at each snapshot that a `snap` takes, after its text (pictures).
+  void on_snap(std::function<void(const pc::Machine&)> observer) { on_snap_ = std::move(observer); }
 
   // False once a write to `out` has failed.
   bool output_ok() const { return output_ok_; }
@@ -38,6 +43,7 @@ class HeadlessHost : public pc::Host {
   std::size_t next_step_ = 0;
   SnapshotFormat format_;
   std::FILE* out_;
+  std::function<void(const pc::Machine&)> on_snap_;
   std::string buffer_;  // reused, so that a snapshot allocates nothing
   bool output_ok_ = true;
 };
@@ -45,6 +51,8 @@ class HeadlessHost : public pc::Host {
 struct HeadlessOptions {
   pc::Adapter adapter = pc::Adapter::color;
   SnapshotFormat format = SnapshotFormat::text;
+  bool text_snapshots = true;  // false: pictures only, nothing on `out`
+  std::function<void(const pc::Machine&)> on_snap;
 };
 
 // Runs the program on a fresh Machine driven by the script, writes the

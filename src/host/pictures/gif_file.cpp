@@ -1,0 +1,169 @@
+#include "host/pictures/gif_file.h"
+
+#include <gif_lib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "host/pictures/discard_file.h"
+
+namespace host {
+
+struct GifFile::Encoder {
+  GifFileType* gif = nullptr;
+  std::vector<GifPixelType> line;
+};
+
+namespace {
+
+constexpr int max_delay_cs = 0xFFFF;
+
+// giflib's own message, or the system's where a write failed (disk full).
+std::string gif_error(const std::string& path, int code) {
+  const int cause = errno;
+  const bool system_error = code == E_GIF_ERR_WRITE_FAILED || code == E_GIF_ERR_DISK_IS_FULL ||
+                            code == E_GIF_ERR_CLOSE_FAILED || code == E_GIF_ERR_OPEN_FAILED;
+  if (system_error && cause != 0) {
+    return "cannot write " + path + ": " + std::strerror(cause);
+  }
+  const char* text = GifErrorString(code);
+  return "cannot write " + path + ": " + (text ? text : "write failed");
+}
+
+// The smallest rectangle holding every dot in which the two images differ.
+struct Rect {
+  int left, top, width, height;
+};
+
+Rect changed_rect(const raster::Image& before, const raster::Image& after) {
+  int left = after.width, right = -1, top = after.height, bottom = -1;
+  for (int y = 0; y < after.height; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(after.width);
+    for (int x = 0; x < after.width; ++x) {
+      if (before.pixels[row + static_cast<std::size_t>(x)] ==
+          after.pixels[row + static_cast<std::size_t>(x)]) {
+        continue;
+      }
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = y;
+    }
+  }
+  if (right < 0) return {0, 0, 1, 1};  // no change: one dot, as GIF needs an image
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace
+
+GifFile::GifFile(std::string path, int frame_ms)
+    : path_(std::move(path)),
+      frame_cs_(std::clamp((frame_ms + 5) / 10, 1, max_delay_cs)),
+      encoder_(std::make_unique<Encoder>()) {
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int cause = errno;
+    error_ = "cannot write " + path_ + ": " + std::strerror(cause);
+    return;
+  }
+  int code = 0;
+  encoder_->gif = EGifOpenFileHandle(fd, &code);
+  if (!encoder_->gif) {
+    ::close(fd);
+    error_ = gif_error(path_, code);
+  }
+}
+
+GifFile::~GifFile() {
+  if (!finished_) finish();
+}
+
+void GifFile::add_frame(const raster::Image& image) {
+  if (!error_.empty()) return;
+  if (has_pending_ && image.pixels == pending_.pixels) {
+    pending_cs_ = std::min(pending_cs_ + frame_cs_, max_delay_cs);
+    return;
+  }
+  if (has_pending_ && !write_pending()) return;
+  pending_ = image;
+  pending_cs_ = frame_cs_;
+  has_pending_ = true;
+}
+
+bool GifFile::write_pending() {
+  GifFileType* gif = encoder_->gif;
+  const raster::Image& frame = pending_;
+  errno = 0;
+  const bool first = written_.pixels.empty();
+  if (first) {
+    GifColorType colors[16];
+    for (int i = 0; i < 16; ++i) {
+      const std::uint32_t rgb = frame.palette[static_cast<std::size_t>(i)];
+      colors[i] = {static_cast<GifByteType>(rgb >> 16), static_cast<GifByteType>(rgb >> 8),
+                   static_cast<GifByteType>(rgb)};
+    }
+    ColorMapObject* map = GifMakeMapObject(16, colors);
+    EGifSetGifVersion(gif, true);
+    const int put = EGifPutScreenDesc(gif, frame.width, frame.height, 8, 0, map);
+    GifFreeMapObject(map);
+    // The NETSCAPE2.0 extension: loop for ever.
+    static const GifByteType loop_forever[3] = {1, 0, 0};
+    if (put == GIF_ERROR || EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_ERROR ||
+        EGifPutExtensionBlock(gif, 3, loop_forever) == GIF_ERROR ||
+        EGifPutExtensionTrailer(gif) == GIF_ERROR) {
+      error_ = gif_error(path_, gif->Error);
+      return false;
+    }
+  }
+  const Rect rect = first ? Rect{0, 0, frame.width, frame.height} : changed_rect(written_, frame);
+  GraphicsControlBlock control{DISPOSE_DO_NOT, false, pending_cs_, NO_TRANSPARENT_COLOR};
+  GifByteType extension[4];
+  EGifGCBToExtension(&control, extension);
+  if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR ||
+      EGifPutImageDesc(gif, rect.left, rect.top, rect.width, rect.height, false, nullptr) ==
+          GIF_ERROR) {
+    error_ = gif_error(path_, gif->Error);
+    return false;
+  }
+  encoder_->line.resize(static_cast<std::size_t>(rect.width));
+  for (int y = rect.top; y < rect.top + rect.height; ++y) {
+    const auto* from = frame.pixels.data() +
+                       static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width) +
+                       static_cast<std::size_t>(rect.left);
+    std::copy(from, from + rect.width, encoder_->line.begin());
+    if (EGifPutLine(gif, encoder_->line.data(), rect.width) == GIF_ERROR) {
+      error_ = gif_error(path_, gif->Error);
+      return false;
+    }
+  }
+  written_ = frame;
+  has_pending_ = false;
+  return true;
+}
+
+std::optional<std::string> GifFile::finish() {
+  if (finished_) return error_.empty() ? std::nullopt : std::optional<std::string>(error_);
+  finished_ = true;
+  if (encoder_->gif) {
+    if (error_.empty() && has_pending_) write_pending();
+    if (error_.empty() && written_.pixels.empty()) error_ = "cannot write " + path_ + ": no frame";
+    int code = 0;
+    errno = 0;
+    if (EGifCloseFile(encoder_->gif, &code) == GIF_ERROR && error_.empty()) {
+      error_ = gif_error(path_, code);
+    }
+    encoder_->gif = nullptr;
+    if (!error_.empty()) discard_file(path_);
+  }
+  return error_.empty() ? std::nullopt : std::optional<std::string>(error_);
+}
+
+}  // namespace host

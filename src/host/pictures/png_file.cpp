@@ -1,0 +1,85 @@
+#include "host/pictures/png_file.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "host/pictures/discard_file.h"
+
+namespace host {
+
+namespace {
+
+// libpng reports errors through longjmp; this keeps its first message.
+struct PngErrors {
+  std::string message;
+};
+
+void on_png_error(png_structp png, png_const_charp message) {
+  auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
+  if (errors->message.empty()) errors->message = message;
+  png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+// The write itself, apart from the file's opening and closing, so that the
+// longjmp out of libpng crosses no object with a destructor.
+bool write_rows(std::FILE* file, const raster::Image& image, png_bytepp rows, PngErrors& errors) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, on_png_error, on_png_warning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 4, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[16];
+  for (int i = 0; i < 16; ++i) {
+    const std::uint32_t rgb = image.palette[static_cast<std::size_t>(i)];
+    palette[i] = {static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8),
+                  static_cast<png_byte>(rgb)};
+  }
+  png_set_PLTE(png, info, palette, 16);
+  png_write_info(png, info);
+  png_set_packing(png);  // one byte a dot in, two dots a byte in the file
+  png_write_image(png, rows);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> write_png(const std::string& path, const raster::Image& image) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return "cannot write " + path + ": " + std::strerror(errno);
+  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+  for (int y = 0; y < image.height; ++y) {
+    rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(
+        image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width));
+  }
+  PngErrors errors;
+  errno = 0;
+  const bool written = write_rows(file, image, rows.data(), errors);
+  const int write_errno = errno;
+  const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+  const int flush_errno = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (written && flushed && closed) return std::nullopt;
+  discard_file(path);
+  const int cause = !flushed ? flush_errno : write_errno;
+  return "cannot write " + path + ": " +
+         (cause != 0               ? std::strerror(cause)
+          : errors.message.empty() ? "write failed"
+                                   : errors.message);
+}
+
+}  // namespace host

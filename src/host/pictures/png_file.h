@@ -1,0 +1,15 @@
+// Still pictures of the PC's screen as PNG files (libpng).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/raster/raster.h"
+
+namespace host {
+
+// Writes the image as a 4-bit palette PNG. Returns a message saying why the
+// file could not be written, or nothing on success; a failed file is removed.
+std::optional<std::string> write_png(const std::string& path, const raster::Image& image);
+
+}  // namespace host

@@ -1,0 +1,226 @@
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/pictures/gif_file.h"
+#include "host/pictures/png_file.h"
+#include "host/pictures/snapshot_pictures.h"
+#include "host/raster/raster.h"
+#include "pc/machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string name = (fs::temp_directory_path() / "calbrix-pictures-XXXXXX").string();
+    path = mkdtemp(name.data());
+  }
+  ~TempDir() { fs::remove_all(path); }
+  std::string file(const std::string& name) const { return (path / name).string(); }
+};
+
+// A screen with something of every kind on it: text in colours, a frame, a
+// blinking cell and the cursor.
+raster::Image test_screen(pc::Adapter adapter, std::uint8_t salt = 0) {
+  pc::Machine machine(adapter);
+  const std::uint16_t segment = machine.displayed_segment();
+  for (std::uint16_t i = 0; i < 2000; ++i) {
+    machine.write_byte(segment, static_cast<std::uint16_t>(2 * i),
+                       static_cast<std::uint8_t>(i * 7 + salt));
+    machine.write_byte(segment, static_cast<std::uint16_t>(2 * i + 1),
+                       static_cast<std::uint8_t>(i % 3 == 0 ? 0x1E : i * 13));
+  }
+  return raster::render(raster::screen_of(machine));
+}
+
+std::vector<std::uint8_t> rgba_of(const raster::Image& image) {
+  std::vector<std::uint8_t> rgba;
+  raster::to_rgba(image, rgba);
+  return rgba;
+}
+
+struct Decoded {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+Decoded read_png(const std::string& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  Decoded out;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return out;
+  png.format = PNG_FORMAT_RGBA;
+  out.rgba.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, out.rgba.data(), 0, nullptr)) return {};
+  out.width = static_cast<int>(png.width);
+  out.height = static_cast<int>(png.height);
+  return out;
+}
+
+// Every frame of a GIF as the viewer shows it, each frame drawn over the
+// ones before, and how long each is shown.
+struct DecodedGif {
+  int width = 0, height = 0;
+  std::vector<std::vector<std::uint8_t>> frames;  // RGBA
+  std::vector<int> delays_cs;
+  std::vector<int> frame_widths;
+};
+
+DecodedGif read_gif(const std::string& path) {
+  DecodedGif out;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (!gif) return out;
+  if (DGifSlurp(gif) == GIF_OK && gif->SColorMap) {
+    out.width = gif->SWidth;
+    out.height = gif->SHeight;
+    std::vector<std::uint8_t> canvas(static_cast<std::size_t>(out.width * out.height) * 4, 0);
+    for (int i = 0; i < gif->ImageCount; ++i) {
+      const SavedImage& frame = gif->SavedImages[i];
+      const GifImageDesc& desc = frame.ImageDesc;
+      const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+      for (int y = 0; y < desc.Height; ++y) {
+        for (int x = 0; x < desc.Width; ++x) {
+          const GifColorType c = map->Colors[frame.RasterBits[y * desc.Width + x]];
+          std::uint8_t* dot =
+              &canvas[static_cast<std::size_t>(((desc.Top + y) * out.width + desc.Left + x) * 4)];
+          dot[0] = c.Red;
+          dot[1] = c.Green;
+          dot[2] = c.Blue;
+          dot[3] = 0xFF;
+        }
+      }
+      GraphicsControlBlock control{};
+      DGifSavedExtensionToGCB(gif, i, &control);
+      out.frames.push_back(canvas);
+      out.delays_cs.push_back(control.DelayTime);
+      out.frame_widths.push_back(desc.Width);
+    }
+  }
+  DGifCloseFile(gif, &error);
+  return out;
+}
+
+TEST(Png, DecodesToTheRastersDotsOnBothAdaptersAndAtScale) {
+  TempDir dir;
+  for (const pc::Adapter adapter : {pc::Adapter::color, pc::Adapter::mono}) {
+    for (const int scale : {1, 3}) {
+      const raster::Image image = raster::scaled(test_screen(adapter), scale);
+      const std::string path = dir.file("shot.png");
+      ASSERT_EQ(host::write_png(path, image), std::nullopt);
+      const Decoded decoded = read_png(path);
+      EXPECT_EQ(decoded.width, 720 * scale);
+      EXPECT_EQ(decoded.height, (adapter == pc::Adapter::mono ? 350 : 400) * scale);
+      EXPECT_TRUE(decoded.rgba == rgba_of(image)) << "scale " << scale;
+    }
+  }
+}
+
+TEST(Png, AFileThatCannotBeWrittenIsSaidAndLeftNoTrace) {
+  TempDir dir;
+  const std::string missing = dir.file("no/such/dir/shot.png");
+  const auto failure = host::write_png(missing, test_screen(pc::Adapter::color));
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(*failure, "cannot write " + missing + ": No such file or directory");
+
+  const auto full = host::write_png("/dev/full", test_screen(pc::Adapter::color));
+  ASSERT_TRUE(full.has_value());
+  EXPECT_EQ(*full, "cannot write /dev/full: No space left on device");
+}
+
+TEST(Gif, FramesDecodeToTheRastersDotsAndRepeatsLengthenTheFrameBefore) {
+  TempDir dir;
+  const std::string path = dir.file("demo.gif");
+  const raster::Image first = test_screen(pc::Adapter::color);
+  raster::Image second = first;
+  // Change one cell's worth of dots: the frame stores only that rectangle.
+  for (int y = 32; y < 48; ++y) {
+    for (int x = 90; x < 99; ++x) second.pixels[static_cast<std::size_t>(y * 720 + x)] = 4;
+  }
+  const raster::Image third = test_screen(pc::Adapter::color, 1);
+  {
+    host::GifFile gif(path, 600);
+    for (const raster::Image* frame :
+         {&first, &first, static_cast<const raster::Image*>(&second), &third}) {
+      gif.add_frame(*frame);
+    }
+    ASSERT_EQ(gif.finish(), std::nullopt);
+  }
+  const DecodedGif decoded = read_gif(path);
+  ASSERT_EQ(decoded.frames.size(), 3u);
+  EXPECT_EQ(decoded.width, 720);
+  EXPECT_EQ(decoded.height, 400);
+  EXPECT_EQ(decoded.delays_cs, (std::vector<int>{120, 60, 60}));
+  EXPECT_EQ(decoded.frame_widths[1], 9);
+  EXPECT_TRUE(decoded.frames[0] == rgba_of(first));
+  EXPECT_TRUE(decoded.frames[1] == rgba_of(second));
+  EXPECT_TRUE(decoded.frames[2] == rgba_of(third));
+}
+
+TEST(Gif, AFileThatCannotBeWrittenIsSaid) {
+  TempDir dir;
+  const std::string missing = dir.file("no/demo.gif");
+  host::GifFile gif(missing, 600);
+  gif.add_frame(test_screen(pc::Adapter::mono));
+  EXPECT_EQ(gif.finish(), "cannot write " + missing + ": No such file or directory");
+
+  host::GifFile full("/dev/full", 600);
+  full.add_frame(test_screen(pc::Adapter::mono));
+  EXPECT_EQ(full.finish(), "cannot write /dev/full: No space left on device");
+}
+
+struct PatternCase {
+  std::string pattern;
+  int snaps;
+  std::string name_of_snap_3;  // empty: refused
+  std::string error;
+};
+
+std::ostream& operator<<(std::ostream& out, const PatternCase& c) {
+  return out << '"' << c.pattern << "\" with " << c.snaps << " snaps";
+}
+
+class PngPatternTest : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(PngPatternTest, NamesEachSnapOrSaysWhyNot) {
+  const PatternCase& c = GetParam();
+  const host::PngPatternResult result = host::parse_png_pattern(c.pattern, c.snaps);
+  if (c.name_of_snap_3.empty()) {
+    EXPECT_FALSE(result.pattern.has_value());
+    EXPECT_EQ(result.error, c.error);
+  } else {
+    ASSERT_TRUE(result.pattern.has_value()) << result.error;
+    EXPECT_EQ(result.pattern->name(3), c.name_of_snap_3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, PngPatternTest,
+    ::testing::Values(
+        PatternCase{"shot-%02d.png", 5, "shot-03.png", ""},
+        PatternCase{"shot-%d.png", 1, "shot-3.png", ""}, PatternCase{"%3d.png", 2, "  3.png", ""},
+        PatternCase{"100%%-%d.png", 2, "100%-3.png", ""},
+        PatternCase{"shot.png", 1, "shot.png", ""},
+        PatternCase{"shot.png", 2, "",
+                    "the script takes 2 snaps: give the name a %d for their numbers"},
+        PatternCase{"shot-%d.png", 0, "", "the script takes no snap"},
+        PatternCase{"shot-%s.png", 1, "", "a % must start %d, %0Nd or %Nd (N up to 9) or be %%"},
+        PatternCase{"shot-%.png", 1, "", "a % must start %d, %0Nd or %Nd (N up to 9) or be %%"},
+        PatternCase{"shot-%", 1, "", "a % must start %d, %0Nd or %Nd (N up to 9) or be %%"},
+        PatternCase{"%-5d", 1, "", "a % must start %d, %0Nd or %Nd (N up to 9) or be %%"},
+        PatternCase{"%0100d", 1, "", "a % must start %d, %0Nd or %Nd (N up to 9) or be %%"},
+        PatternCase{"%d-%d.png", 2, "", "only one %d may number the pictures"},
+        PatternCase{"", 1, "", "names no file"}));
+
+}  // namespace
