@@ -8,8 +8,8 @@ namespace pc {
 class Machine;
 
 // The Machine calls its host only at the moments when real hardware acts on
-// its own: when the program waits for a keystroke, when the speaker starts,
-// and when a slow BIOS service lets time pass.
+// its own: when the program looks at or waits for the keyboard, when the
+// speaker starts, and when a slow BIOS service lets time pass.
 class Host {
  public:
   virtual ~Host() = default;
@@ -21,8 +21,14 @@ class Host {
   // unwinds the program with InputEnded.
   virtual bool wait_for_input(Machine& machine) = 0;
 
-  // Port 61h has just opened the speaker gate (bits 0 and 1 set): a tone of
-  // this pitch starts.
+  // The program calls the keyboard service (every status poll and read,
+  // before the buffer is looked at). A host that sees keystrokes arrive in
+  // real time puts those that have come into the buffer here, as the
+  // keyboard interrupt would have by now; it must not wait.
+  virtual void keyboard_polled(Machine& /*machine*/) {}
+
+  // Port 61h has just opened the speaker gate (bits 0 and 1 set), or the
+  // keyboard buffer was full: a tone of this pitch starts.
   virtual void speaker_started(Machine& /*machine*/, double /*frequency_hz*/) {}
 
   // A BIOS video service has run; on a period PC each one took a while. The

@@ -5,6 +5,11 @@
 namespace pc {
 
 namespace {
+// Our BIOS's beep for a keystroke that finds the buffer full: timer divisor
+// 533h, about 896 Hz. Only the tone is reported; the timer's channel 2 is
+// left as the program programmed it.
+constexpr double buffer_full_tone_hz = pit_clock_hz / double{0x533};
+
 // The buffer is a ring of 16 words; head == tail means empty, so one slot
 // always stays free and 15 keystrokes fit.
 std::uint16_t next_slot(std::uint16_t offset) {
@@ -34,7 +39,11 @@ void Machine::discard_enhanced_keys() {
 bool Machine::push_key(std::uint16_t key_code) {
   const std::uint16_t tail = read_word(bda::segment, bda::kbd_tail);
   const std::uint16_t next = next_slot(tail);
-  if (next == read_word(bda::segment, bda::kbd_head)) return false;  // full: dropped
+  if (next == read_word(bda::segment, bda::kbd_head)) {
+    ++beep_count_;
+    if (host_) host_->speaker_started(*this, buffer_full_tone_hz);
+    return false;
+  }
   write_word(bda::segment, tail, key_code);
   write_word(bda::segment, bda::kbd_tail, next);
   return true;
@@ -59,10 +68,13 @@ bool Machine::deliver_input() {
 }
 
 // A keyboard wait is a read with nothing pending, or a second status poll in
-// a row that finds nothing: only then does the host deliver keystrokes, so a
-// flush (which ends on its first empty poll) never receives new ones. When
-// input has ended, each wait unwinds the program with InputEnded.
+// a row that finds nothing: only then does the host deliver keystrokes of
+// its own choosing, so that a flush (which ends on its first empty poll)
+// never receives a scripted one. Every call first lets the host put in what
+// has arrived meanwhile, as the keyboard interrupt would have. When input
+// has ended, each wait unwinds the program with InputEnded.
 void Machine::int16_keyboard(RegisterBlock& regs) {
+  if (host_) host_->keyboard_polled(*this);
   switch (regs.ah()) {
     case 0x00:
       last_poll_empty_ = false;

@@ -139,7 +139,8 @@ class Machine {
   bool exited() const { return exited_; }
 
   // --- the host's side of the keyboard: what the keyboard interrupt does.
-  // Returns false (and drops the keystroke) when the buffer is full.
+  // Returns false when the buffer is full: the keystroke is dropped and the
+  // speaker beeps, as a PC BIOS does.
   bool push_key(std::uint16_t key_code);
   int pending_keys() const;
   bool input_ended() const { return input_ended_; }

@@ -218,8 +218,11 @@ TEST_F(TerminalFaults, AMegabyteOfPastedTextLeavesItWorking) {
   std::string paste;
   while (paste.size() < (std::size_t{1} << 20)) paste += line;
   ASSERT_TRUE(session_->write(paste, wait_time));
-  // Whatever entry the paste left open ends with a digit and Return.
-  EXPECT_TRUE(answered("0\r" + std::string(f5_key), "INC")) << "F5 was not answered";
+  // Whatever entry the paste left open ends with a digit and Return, typed
+  // apart from F5: keys that arrive together are type-ahead.
+  ASSERT_TRUE(session_->write("0\r"));
+  settle();
+  EXPECT_TRUE(answered(f5_key, "INC")) << "F5 was not answered";
   ASSERT_TRUE(session_->write(quit_key));
   expect_exit(wait_exit(), 0);
   expect_terminal_given_back();

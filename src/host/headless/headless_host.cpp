@@ -15,8 +15,8 @@ bool HeadlessHost::wait_for_input(pc::Machine& machine) {
       write_snapshot(machine, false);
       continue;
     }
-    // Beyond 15 keystrokes the buffer is full and drops the rest, as the
-    // keyboard interrupt of a PC does with type-ahead.
+    // Beyond 15 keystrokes the buffer is full: it drops the rest and beeps
+    // for each, as the keyboard interrupt of a PC does with type-ahead.
     for (const std::uint16_t key : script_.keys_of(step)) machine.push_key(key);
     return true;
   }

@@ -1,6 +1,7 @@
 #include "host/terminal/key_decoder.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "pc/keyboard_codes.h"
 
@@ -10,6 +11,7 @@ namespace {
 
 constexpr char escape = '\x1B';
 constexpr std::uint16_t escape_key = pc::key::escape;
+constexpr std::string_view paste_start = "\x1B[200~", paste_end = "\x1B[201~";
 
 bool is_digit(unsigned char c) {
   return c >= '0' && c <= '9';
@@ -69,39 +71,81 @@ KeyDecoder::KeyDecoder(const std::vector<KeySequence>& sequences,
 
 std::vector<std::uint16_t> KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
   if (bytes.empty()) return resolve(now);
+  end_paste_if_quiet(now);
   pending_.append(bytes);
   last_byte_ = now;
   return decode(false);
 }
 
 std::vector<std::uint16_t> KeyDecoder::resolve(Clock::time_point now) {
+  end_paste_if_quiet(now);
   return decode(now - last_byte_ >= escape_delay_);
 }
 
 std::vector<std::uint16_t> KeyDecoder::finish() {
+  in_paste_ = false;
   return decode(true);
 }
 
+std::vector<std::uint16_t> KeyDecoder::take_pasted() {
+  return std::exchange(pasted_, {});
+}
+
+// The end of a paste that is not coming: what is pending of it (the start
+// of an end sequence cut short) is decoded as usual, and dropped whole.
+void KeyDecoder::end_paste_if_quiet(Clock::time_point now) {
+  if (in_paste_ && now - last_byte_ >= paste_timeout) in_paste_ = false;
+}
+
 std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
+  if (in_paste_) return last_byte_ + paste_timeout;
   if (pending_.empty()) return std::nullopt;
   return last_byte_ + escape_delay_;
 }
 
 std::vector<std::uint16_t> KeyDecoder::decode(bool quiet) {
   std::vector<std::uint16_t> keys;
+  // What follows a paste's start goes behind the paste, typed keys too.
+  std::vector<std::uint16_t>* out = in_paste_ ? &pasted_ : &keys;
   // The decoded bytes are erased once at the end: erasing per key would make
   // a long read (a paste) quadratic.
   std::string_view rest = pending_;
   while (!rest.empty()) {
-    const Step step = rest[0] == escape
-                          ? decode_escape(rest, quiet)
-                          : Step{1, key_for_byte(static_cast<unsigned char>(rest[0]))};
+    Step step;
+    if (in_paste_) {
+      step = decode_pasted(rest);
+    } else if (rest.starts_with(paste_start)) {
+      in_paste_ = true;
+      paste_after_cr_ = false;
+      out = &pasted_;
+      step = {paste_start.size(), {}};
+    } else if (rest[0] == escape) {
+      step = decode_escape(rest, quiet);
+    } else {
+      step = {1, key_for_byte(static_cast<unsigned char>(rest[0]))};
+    }
     if (step.length == 0) break;
-    if (step.key) keys.push_back(*step.key);
+    if (step.key) out->push_back(*step.key);
     rest.remove_prefix(step.length);
   }
   pending_.erase(0, pending_.size() - rest.size());
   return keys;
+}
+
+// One byte of pasted text, or the paste's end.
+KeyDecoder::Step KeyDecoder::decode_pasted(std::string_view bytes) {
+  const auto c = static_cast<unsigned char>(bytes[0]);
+  if (c == escape) {
+    if (bytes.starts_with(paste_end)) {
+      in_paste_ = false;
+      return {paste_end.size(), {}};
+    }
+    if (paste_end.starts_with(bytes)) return {};  // the end may be on its way
+  }
+  const bool after_cr = std::exchange(paste_after_cr_, c == '\r');
+  if (c == '\r' || (c == '\n' && !after_cr)) return {1, pc::key::enter};
+  if (c == '\t' || (c >= 0x20 && c < 0x7F)) return {1, key_for_byte(c)};
+  return {1, {}};
 }
 
 bool KeyDecoder::extends_to_table_entry(std::string_view bytes) const {

@@ -26,12 +26,20 @@ namespace host {
 // or Alt. The keys count together when each follows the one before within
 // the escape delay, so its default is a person's pace of typing two keys one
 // after the other, not a terminal's.
+//
+// Bracketed paste: between ESC [ 200 ~ and ESC [ 201 ~ the bytes are text,
+// not keys. Printable ASCII gives its key, a line end (CR, LF or CR LF)
+// Enter, Tab its key; everything else (other controls, Esc, characters
+// beyond ASCII) has no key on a US PC keyboard and is skipped. A paste whose
+// end never comes ends after `paste_timeout` without a byte, so that the
+// keys typed after it are keys again.
 class KeyDecoder {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds default_escape_delay{1500};
   // Longer escape sequences are garbage: dropped without waiting for an end.
   static constexpr std::size_t max_sequence_length = 64;
+  static constexpr std::chrono::milliseconds paste_timeout{1000};
 
   // Where two entries have the same bytes, the first one counts.
   explicit KeyDecoder(const std::vector<KeySequence>& sequences,
@@ -46,6 +54,12 @@ class KeyDecoder {
   // When resolve() has something to decide, if anything is pending.
   std::optional<Clock::time_point> deadline() const;
 
+  // The keys of pasted text that feed(), resolve() or finish() have decoded
+  // since the last call, and with them every key that followed a paste in
+  // the same bytes: all of them come after what those calls returned.
+  std::vector<std::uint16_t> take_pasted();
+  bool in_paste() const { return in_paste_; }
+
  private:
   struct Step {
     std::size_t length = 0;  // bytes taken; 0: wait for more
@@ -53,6 +67,8 @@ class KeyDecoder {
   };
 
   std::vector<std::uint16_t> decode(bool quiet);
+  Step decode_pasted(std::string_view bytes);
+  void end_paste_if_quiet(Clock::time_point now);
   Step decode_escape(std::string_view bytes, bool quiet) const;
   Step decode_control_sequence(std::string_view bytes, bool quiet) const;
   bool extends_to_table_entry(std::string_view bytes) const;
@@ -62,6 +78,9 @@ class KeyDecoder {
   std::chrono::milliseconds escape_delay_;
   std::string pending_;
   Clock::time_point last_byte_{};
+  bool in_paste_ = false;
+  bool paste_after_cr_ = false;  // an LF now ends no line of its own
+  std::vector<std::uint16_t> pasted_;
 };
 
 }  // namespace host

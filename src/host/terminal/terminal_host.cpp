@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +20,7 @@
 
 #include "host/terminal/key_bar.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/key_stuffer.h"
 #include "host/terminal/terminal_screen.h"
 #include "host/terminal/terminal_signals.h"
 #include "host/terminal/user_locale.h"
@@ -31,9 +31,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Keys decoded but not yet given to the PC: a long paste is typed one key
-// at each of the program's waits, up to this many; the rest is dropped.
-constexpr std::size_t key_queue_capacity = 4096;
+// Bytes taken from the terminal at a time.
+constexpr std::size_t read_chunk = 4096;
 // The pace of the screen: a frame of a 60 Hz display.
 constexpr auto frame_time = std::chrono::milliseconds(16);
 
@@ -50,8 +49,13 @@ class TerminalHost final : public pc::Host {
       : screen_(screen), options_(options), decoder_(sequences, options.escape_delay) {}
 
   bool wait_for_input(pc::Machine& machine) override;
+  void keyboard_polled(pc::Machine& machine) override;
   void speaker_started(pc::Machine& /*machine*/, double /*frequency_hz*/) override {
-    if (options_.bell) screen_.bell();
+    if (typing_) {
+      buffer_overflowed_ = true;
+    } else if (options_.bell) {
+      screen_.bell();
+    }
   }
   void time_passed(pc::Machine& machine, std::uint64_t emulated_us) override;
   std::uint32_t clock_ticks() override;
@@ -68,43 +72,55 @@ class TerminalHost final : public pc::Host {
  private:
   bool stopping() const { return stop_signal() != 0 || hung_up(); }
   void render(const pc::Machine& machine);
-  void wait_events(const pc::Machine& machine, std::optional<Clock::time_point> until);
-  void read_input();
+  void wait_events(pc::Machine& machine, std::optional<Clock::time_point> until);
+  void read_input(pc::Machine& machine);
   void handle_signals(const pc::Machine& machine);
-  void queue_keys(const std::vector<std::uint16_t>& keys);
+  void take_keys(pc::Machine& machine, const std::vector<std::uint16_t>& typed);
   std::optional<Clock::time_point> next_deadline() const;
 
   TerminalScreen& screen_;
   TerminalOptions options_;
   KeyDecoder decoder_;
-  std::deque<std::uint16_t> keys_;
+  KeyStuffer stuffer_;
+  // Keys typed go into the BIOS buffer; its beeps for full (one a key
+  // dropped) ring the bell once.
+  bool typing_ = false;
+  bool buffer_overflowed_ = false;
   bool hung_up_ = false;  // end of input: the terminal is gone
   Clock::time_point last_render_{};
-  bool pushed_since_render_ = false;  // a key has gone to the PC since the last render
+  bool pushed_since_render_ = false;  // a pasted key has gone to the PC since the last render
   Clock::time_point pace_real_{};
   std::uint64_t pace_emulated_us_ = 0;
 };
 
-// One keystroke per wait: bytes that arrive together are the terminal's
-// batching (a paste, a key's escape sequence), not type-ahead the program
-// should flush.
+// Typed keys are in the BIOS buffer as soon as they have arrived and the
+// host has control (every keyboard call, every sleep), as the keyboard
+// interrupt puts them there: keys that arrive together are pending together
+// and the program's flushes discard them, as on the PC. Pasted text is typed
+// from the stuffer, one key at a wait with the buffer empty.
 bool TerminalHost::wait_for_input(pc::Machine& machine) {
   for (;;) {
     if (stop_signal()) return false;
-    if (!keys_.empty()) {
-      // During a burst the screen still follows, once a frame. The first
+    if (machine.pending_keys() > 0) break;
+    if (!stuffer_.empty()) {
+      // During a paste the screen still follows, once a frame. The first
       // key after a pause finds the screen shown already.
       if (pushed_since_render_ && Clock::now() - last_render_ >= frame_time) render(machine);
       pushed_since_render_ = true;
-      machine.push_key(keys_.front());
-      keys_.pop_front();
-      reset_pace(machine);
-      return true;
+      stuffer_.type_next(machine);
+      break;
     }
     if (hung_up()) return false;
     render(machine);
     wait_events(machine, next_deadline());
   }
+  reset_pace(machine);
+  return true;
+}
+
+// A look, without waiting, at what has come meanwhile.
+void TerminalHost::keyboard_polled(pc::Machine& machine) {
+  if (!stopping()) wait_events(machine, Clock::now());
 }
 
 // A BIOS call has let emulated time pass. When the program runs ahead of a
@@ -144,13 +160,16 @@ void TerminalHost::render(const pc::Machine& machine) {
 
 // Sleeps in the kernel until input, a signal, room for owed output or
 // `until` (forever without), then handles what came.
-void TerminalHost::wait_events(const pc::Machine& machine, std::optional<Clock::time_point> until) {
+void TerminalHost::wait_events(pc::Machine& machine, std::optional<Clock::time_point> until) {
   int timeout_ms = -1;
   if (until) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
     timeout_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
   }
-  std::array<pollfd, 3> fds = {{{STDIN_FILENO, POLLIN, 0},
+  // A long paste waiting to be typed leaves the rest of the input in the
+  // terminal until the stuffer has room for a read.
+  const int input = stuffer_.room() >= read_chunk ? STDIN_FILENO : -1;
+  std::array<pollfd, 3> fds = {{{input, POLLIN, 0},
                                 {terminal_signals::wake_fd(), POLLIN, 0},
                                 {screen_.output_fd(), POLLOUT, 0}}};
   const nfds_t count = screen_.owes_output() ? 3 : 2;
@@ -160,7 +179,7 @@ void TerminalHost::wait_events(const pc::Machine& machine, std::optional<Clock::
     return;
   }
   if (fds[1].revents & POLLIN) handle_signals(machine);
-  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) read_input();
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) read_input(machine);
   if (fds[2].revents) {
     // The terminal takes output again: what is owed, then what has changed
     // meanwhile.
@@ -168,18 +187,18 @@ void TerminalHost::wait_events(const pc::Machine& machine, std::optional<Clock::
     if (!screen_.owes_output()) render(machine);
   }
   if (auto deadline = decoder_.deadline(); deadline && Clock::now() >= *deadline) {
-    queue_keys(decoder_.resolve(Clock::now()));
+    take_keys(machine, decoder_.resolve(Clock::now()));
   }
 }
 
-void TerminalHost::read_input() {
-  std::array<char, 4096> buffer{};
+void TerminalHost::read_input(pc::Machine& machine) {
+  std::array<char, read_chunk> buffer{};
   const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
   if (n > 0) {
-    queue_keys(decoder_.feed({buffer.data(), static_cast<std::size_t>(n)}, Clock::now()));
+    take_keys(machine, decoder_.feed({buffer.data(), static_cast<std::size_t>(n)}, Clock::now()));
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     hung_up_ = true;
-    queue_keys(decoder_.finish());
+    take_keys(machine, decoder_.finish());
   }
 }
 
@@ -213,14 +232,23 @@ std::optional<Clock::time_point> TerminalHost::next_deadline() const {
   return first;
 }
 
-// Keys that leave other programs still go to the PC, as they would on it;
-// the key bar (or the title) also says how calbrix is left.
-void TerminalHost::queue_keys(const std::vector<std::uint16_t>& keys) {
-  for (std::uint16_t key : keys) {
+// Typed keys go into the BIOS buffer at once, unless a paste is still being
+// typed: then they wait behind it. Keys that leave other programs still go
+// to the PC, as they would on it; the key bar (or the title) also says how
+// calbrix is left.
+void TerminalHost::take_keys(pc::Machine& machine, const std::vector<std::uint16_t>& typed) {
+  for (std::uint16_t key : typed) {
     if (is_leave_attempt(key)) screen_.say(leave_hint(screen_.utf8()));
-    if (keys_.size() >= key_queue_capacity) break;
-    keys_.push_back(key);
   }
+  if (stuffer_.empty()) {
+    typing_ = true;
+    for (std::uint16_t key : typed) machine.push_key(key);
+    typing_ = false;
+  } else {
+    stuffer_.add(typed);
+  }
+  stuffer_.add(decoder_.take_pasted());
+  if (std::exchange(buffer_overflowed_, false) && options_.bell) screen_.bell();
 }
 
 // Signal handling and the crash handler, in place from before the terminal is

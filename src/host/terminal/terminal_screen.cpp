@@ -149,6 +149,14 @@ TerminalScreen::TerminalScreen(const ScreenOptions& options, ColorDepth depth)
   exit_screen_ = terminfo_string("rmcup");
   keypad_on_ = terminfo_string("smkx");
   keypad_off_ = terminfo_string("rmkx");
+  // Bracketed paste (xterm's private mode 2004), by terminfo's BE and BD
+  // where the entry has them; terminals without the mode ignore it.
+  paste_on_ = terminfo_string("BE");
+  paste_off_ = terminfo_string("BD");
+  if (paste_on_.empty() || paste_off_.empty()) {
+    paste_on_ = "\x1B[?2004h";
+    paste_off_ = "\x1B[?2004l";
+  }
   bell_ = terminfo_string("bel");
   if (bell_.empty()) bell_ = terminfo_string("flash");
   clear_to_eol_ = terminfo_string("el");
@@ -275,7 +283,7 @@ void TerminalScreen::read_size() {
 
 // Attributes, colours and the alternate set back to normal, the cursor shown
 // on the last row (where a terminal without an alternate screen goes on),
-// the keypad and screen modes left, the title from before.
+// the keypad, bracketed paste and screen modes left, the title from before.
 std::string TerminalScreen::give_back_bytes() const {
   std::string out = terminfo_string("rmacs");
   out += terminfo_string("sgr0");
@@ -283,6 +291,7 @@ std::string TerminalScreen::give_back_bytes() const {
   out += terminfo_string("cnorm");
   out += terminfo_string("cup", std::max(0, rows_ - 1), 0);
   out += keypad_off_;
+  out += paste_off_;
   out += exit_screen_;
   out += title_pop_;
   return out;
@@ -305,7 +314,7 @@ void TerminalScreen::take() {
   open_ = true;
   stalled_ = false;
   encoder_.forget();
-  send(enter_screen_ + keypad_on_ + title_push_);
+  send(enter_screen_ + keypad_on_ + paste_on_ + title_push_);
   title_shown_.clear();
   key_bar_shown_ = false;
   repaint();

@@ -36,7 +36,7 @@ class TerminalScreen {
 
   // Takes the terminal on standard input and output: raw input without echo
   // (so Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals), keypad transmit
-  // mode, the alternate screen, colours; the crash restore is armed first.
+  // mode, bracketed paste, the alternate screen, colours; the crash restore is armed first.
   // Null, with a one-line reason in `error`, when the terminal cannot be
   // driven.
   static std::unique_ptr<TerminalScreen> open(const ScreenOptions& options, std::string& error);
@@ -127,6 +127,7 @@ class TerminalScreen {
   bool showing_message_ = false;
   // Capabilities used outside the encoder.
   std::string enter_screen_, exit_screen_, keypad_on_, keypad_off_, bell_, clear_to_eol_;
+  std::string paste_on_, paste_off_;
   // The title's strings; empty where the terminal cannot give the title
   // back, so that calbrix leaves it alone.
   std::string title_push_, title_pop_, title_start_, title_end_;

@@ -277,7 +277,11 @@ TEST_F(TerminalTest, SuspendGivesTheTerminalBackAndResumeRepaints) {
     return compare_grids(typed, parse_capture(pane.capture(true)), 25).empty();
   })) << compare_grids(typed, parse_capture(pane.capture(true)), 25);
   EXPECT_EQ(pane.display("#{alternate_on}#{keypad_flag}"), "11");
-  pane.send_keys({"Enter", "S-F1"});
+  // One key at a time: keys that arrive together are type-ahead, and the
+  // pass of the first discards the others.
+  pane.send_keys({"Enter"});
+  ASSERT_TRUE(pane.wait_for_text("WORD #2"));
+  pane.send_keys({"S-F1"});
   ASSERT_TRUE(TmuxPane::wait_until([&] { return child_pid(pane.shell_pid(), "calbrix") == 0; }));
   pane.send_keys({"-l", "echo status=$?"});
   pane.send_keys({"Enter"});
@@ -344,7 +348,7 @@ TEST_F(TerminalTest, UnknownEscapeSequencesAreDroppedWhole) {
   ASSERT_TRUE(calbrix.pane().wait_for_text("BASE:16"));
   const std::string esc = "\x1B";
   for (const std::string& unknown :
-       {esc + "[200~", esc + "[?1;2c", esc + "[3;7R", esc + "Oz", esc + "[99;99~",
+       {esc + "[201~", esc + "[?1;2c", esc + "[3;7R", esc + "Oz", esc + "[99;99~",
         esc + "[>0;95;0c", esc + "[23;2~", esc + "[1;2;3;4;5;6;7;8X", esc + "O9z"}) {
     calbrix.pane().send_bytes(unknown);
   }
@@ -359,9 +363,14 @@ TEST_F(TerminalTest, CtrlKeysAndTheKeypadAreKeys) {
       headless("key:2E03 key:2C1A key:2B1C C-F1 key:4F31 snap C-F1 key:4A2D snap");
   Calbrix calbrix;
   ASSERT_TRUE(calbrix.pane().wait_for_text("BASE:16"));
-  calbrix.pane().send_keys({"C-c", "C-z", "C-\\", "C-F1", "KP1"});
+  // One key at a time: keys that arrive together are type-ahead.
+  for (const char* key : {"C-c", "C-z", "C-\\", "C-F1"}) calbrix.pane().send_keys({key});
+  ASSERT_TRUE(calbrix.pane().wait_for_text("Hit any key combination:"));
+  calbrix.pane().send_keys({"KP1"});
   EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
-  calbrix.pane().send_keys({"C-F1", "KP-"});
+  calbrix.pane().send_keys({"C-F1"});
+  ASSERT_TRUE(calbrix.pane().wait_for_text("Hit any key combination:"));
+  calbrix.pane().send_keys({"KP-"});
   EXPECT_EQ(calbrix.wait_to_show(snapshots[1]), "");
 }
 

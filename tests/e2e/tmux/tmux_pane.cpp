@@ -96,7 +96,8 @@ void TmuxPane::send_bytes(const std::string& bytes) const {
 
 void TmuxPane::paste(const std::string& text) const {
   tmux({"set-buffer", "-b", "e2e", "--", text});
-  tmux({"paste-buffer", "-b", "e2e", "-t", "e2e", "-d"});
+  // -p: between the bracketed paste marks, for a program that asked for them.
+  tmux({"paste-buffer", "-b", "e2e", "-t", "e2e", "-d", "-p"});
 }
 
 std::string TmuxPane::capture(bool with_escapes) const {

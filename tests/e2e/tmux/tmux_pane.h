@@ -29,7 +29,8 @@ class TmuxPane {
   void send_keys(const std::vector<std::string>& keys) const;
   // Raw bytes, as a terminal would send them.
   void send_bytes(const std::string& bytes) const;
-  // Text pasted at once, as from the clipboard.
+  // Text pasted at once, as from the clipboard: between the bracketed paste
+  // marks where the program has asked for them.
   void paste(const std::string& text) const;
 
   // The screen as plain text, or with SGR sequences (-e); every line whole.
