@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CheckingHost host(script, format, nowhere);
   pc::Machine machine(adapter, &host);
-  console::attach_machine(machine);
+  const auto attached = console::attach_machine(machine);
   ui::reset_program_state();
   machine.run_program(ui::main);
   host.write_final_snapshot(machine);

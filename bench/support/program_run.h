@@ -10,6 +10,7 @@
 
 #include "console/platform.h"
 #include "pc/host.h"
+#include "pc/keyboard_codes.h"
 #include "pc/machine.h"
 #include "ui/calculator.h"
 
@@ -33,7 +34,7 @@ class CallbackHost final : public pc::Host {
 inline void run_program(pc::Adapter adapter, WaitHandler at_wait) {
   CallbackHost host(std::move(at_wait));
   pc::Machine machine(adapter, &host);
-  console::attach_machine(machine);
+  const auto attached = console::attach_machine(machine);
   ui::reset_program_state();
   machine.run_program(ui::main);
   ui::reset_program_state();
@@ -41,8 +42,8 @@ inline void run_program(pc::Adapter adapter, WaitHandler at_wait) {
 
 // Key codes the benchmarks type.
 namespace keys {
-inline constexpr std::uint16_t f5 = 0x3F00;    // INC: the current word plus 1
-inline constexpr std::uint16_t quit = 0x5400;  // Shift-F1
+inline constexpr std::uint16_t f5 = pc::key::f(5);          // INC: the current word plus 1
+inline constexpr std::uint16_t quit = pc::key::shift_f(1);  // Shift-F1
 }  // namespace keys
 
 }  // namespace bench_support

@@ -330,7 +330,7 @@ int snap_count(const host::KeyScript& script) {
 
 // The calculator, started afresh on the Machine it is given.
 int run_calculator(pc::Machine& machine) {
-  console::attach_machine(machine);
+  const auto attached = console::attach_machine(machine);
   ui::reset_program_state();
   return ui::main();
 }

@@ -6,8 +6,29 @@
 
 namespace console {
 
-// Binds the program to a Machine; tests bind a fresh one each time.
-void attach_machine(pc::Machine& machine);
+// The program's binding to a Machine, for as long as this object lives: its
+// end detaches the Machine again (and gives back the one attached before, so
+// that a test may run the program on a second Machine for a while). Hold it
+// exactly as long as the Machine lives; once it has ended, a call into the
+// PC stops with a message instead of reaching a Machine that is gone.
+// Attachments end in the reverse order of their start.
+class [[nodiscard]] MachineAttachment {
+ public:
+  explicit MachineAttachment(pc::Machine& machine);
+  ~MachineAttachment();
+  MachineAttachment(const MachineAttachment&) = delete;
+  MachineAttachment& operator=(const MachineAttachment&) = delete;
+
+ private:
+  pc::Machine* machine_;
+  pc::Machine* previous_;
+};
+
+// Binds the program to a Machine until the returned attachment ends; tests
+// bind a fresh one each time.
+[[nodiscard]] MachineAttachment attach_machine(pc::Machine& machine);
+
+// The attached Machine; stops the program with a message when none is.
 pc::Machine& machine();
 
 }  // namespace console

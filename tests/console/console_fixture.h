@@ -20,7 +20,6 @@ inline constexpr std::uint16_t mono_page = 0xB000;
 class ConsoleTest : public ::testing::Test {
  protected:
   explicit ConsoleTest(pc::Adapter adapter = pc::Adapter::color) : machine(adapter, &host) {
-    console::attach_machine(machine);
     console::reset_direct_screen();
   }
 
@@ -41,6 +40,7 @@ class ConsoleTest : public ::testing::Test {
 
   test_support::ScriptedHost host;
   pc::Machine machine;
+  console::MachineAttachment attached{machine};
 };
 
 class MonoConsoleTest : public ConsoleTest {

@@ -107,9 +107,10 @@ void PrintTo(const BeepCase& c, std::ostream* os) {
 
 class BeepTest : public ::testing::TestWithParam<BeepCase> {
  protected:
-  BeepTest() : machine(pc::Adapter::color, &probe) { console::attach_machine(machine); }
+  BeepTest() : machine(pc::Adapter::color, &probe) {}
   SpeakerProbe probe;
   pc::Machine machine;
+  console::MachineAttachment attached{machine};
 };
 
 TEST_P(BeepTest, SoundsAt398AndRestoresPortB) {

@@ -41,7 +41,6 @@ inline CoreState capture_state() {
 class CoreTest : public ::testing::Test {
  protected:
   CoreTest() {
-    console::attach_machine(machine);
     core::reset_register_file();
   }
 
@@ -78,6 +77,7 @@ class CoreTest : public ::testing::Test {
   }
 
   pc::Machine machine;
+  console::MachineAttachment attached{machine};
 };
 
 }  // namespace core_test

@@ -44,7 +44,6 @@ inline constexpr int window_col = 34;
 class PanelFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    console::attach_machine(machine);
     ui::reset_program_state();
     // Slot 0 holds the calculator window (nothing saved), for the help page's clears.
     ui::win_depth = 0;
@@ -85,6 +84,7 @@ class PanelFixture : public ::testing::Test {
 
   test_support::ScriptedHost host;
   pc::Machine machine{pc::Adapter::color, &host};
+  console::MachineAttachment attached{machine};
 };
 
 }  // namespace ui_test

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,7 +124,7 @@ class ProgramFixture : public ::testing::Test {
 
   void SetUp() override {
     machine = std::make_unique<pc::Machine>(adapter(), &host);
-    console::attach_machine(*machine);
+    attached.emplace(*machine);
     ui::reset_program_state();
   }
   void TearDown() override { ui::reset_program_state(); }
@@ -134,17 +135,17 @@ class ProgramFixture : public ::testing::Test {
   // adapter: what the calculator must give back when it quits.
   std::vector<std::uint8_t> title_screen() {
     pc::Machine reference(adapter());
-    console::attach_machine(reference);
+    const auto on_reference = console::attach_machine(reference);
     ui::reset_program_state();
     ui::play_title("C A L B R I X", "ODAN  MERTVAL");
     std::vector<std::uint8_t> screen = whole_screen(reference);
     ui::reset_program_state();
-    console::attach_machine(*machine);
     return screen;
   }
 
   ProgramHost host;
   std::unique_ptr<pc::Machine> machine;
+  std::optional<console::MachineAttachment> attached;
 };
 
 }  // namespace ui_test
