@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "pc/host.h"
 #include "pc/keyboard_codes.h"
 
 namespace console {
@@ -12,6 +13,11 @@ using KeyCode = pc::key::Code;
 // The PC keyboard's codes (key::f(1), key::shift_f(1), key::enter, ...), for
 // the program through its console.
 namespace key = pc::key;
+
+// Thrown out of a keyboard wait when input has ended for good (the key
+// script is used up, the terminal is gone), so that the program's main can
+// still shut down in order.
+using InputEnded = pc::InputEnded;
 
 // Removes every pending keystroke; never waits.
 void flush_keys();

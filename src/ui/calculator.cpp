@@ -9,9 +9,9 @@
 #include "console/keyboard.h"
 #include "console/runtime.h"
 #include "core/register_file.h"
-#include "pc/host.h"
 #include "ui/key_loop.h"
 #include "ui/panel.h"
+#include "ui/panel_layout.h"
 #include "ui/title.h"
 #include "ui/window.h"
 
@@ -22,18 +22,7 @@ namespace {
 constexpr char product_title[] = "C A L B R I X";
 constexpr char author_credit[] = "ODAN  MERTVAL";
 
-// The calculator window: 13 rows by 45 columns at the top right, leaving
-// column 79 free.
-constexpr std::int16_t window_row = 0;
-constexpr std::int16_t window_col = 34;
-constexpr std::int16_t window_height = 13;
-constexpr std::int16_t window_width = 45;
-
-constexpr std::int16_t no_groups = 81;
-
-// Bit 5 of the start line hides the cursor; (0, 0) is the adapter's default.
-constexpr int hidden_cursor_start = 44;
-constexpr int hidden_cursor_end = 13;
+using namespace layout;
 
 constexpr int exit_cursor_row = 18;  // below the title's picture
 constexpr int exit_cursor_col = 0;
@@ -61,18 +50,18 @@ int main() {
   console::video_segment = console::get_video_segment();
   console::group_size = no_groups;
   clear_interior();
-  console::set_cursor_shape(hidden_cursor_start, hidden_cursor_end);
+  console::set_cursor_shape(hidden_cursor_start, cursor_end);
   draw_panel();
 
   // When input ends for good (the key script is used up, the terminal is
-  // gone), the keyboard wait the program is in throws pc::InputEnded. It is
+  // gone), the keyboard wait the program is in throws InputEnded. It is
   // caught here, whichever wait it came from (key loop, help page, number
   // entry, key-code capture), so that the shutdown below still gives the
   // screen, the cursor and the keyboard back as after the quit key.
   try {
     while (key_loop() != -1) {
     }
-  } catch (const pc::InputEnded&) {
+  } catch (const console::InputEnded&) {
   }
 
   close_window();

@@ -7,15 +7,14 @@
 
 #include "console/direct_screen.h"
 #include "console/keyboard.h"
+#include "ui/panel_layout.h"
 #include "ui/window.h"
 
 namespace ui {
 
 namespace {
 
-constexpr int text_limit = 80;
-constexpr std::int16_t digit_group = 4;  // key names bright, operation names dim
-constexpr std::int16_t no_groups = 81;
+using namespace layout;
 
 constexpr int chart_attribute = 0x0E;  // yellow, brown in the dim groups
 

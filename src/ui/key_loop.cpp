@@ -15,6 +15,7 @@
 #include "ui/help_page.h"
 #include "ui/number_entry.h"
 #include "ui/panel.h"
+#include "ui/panel_layout.h"
 
 namespace ui {
 
@@ -25,14 +26,8 @@ namespace key = console::key;
 
 constexpr KeyCode quit_key = key::shift_f(1);
 
-// The cursor is visible on the prompt line while a key is handled and
-// hidden (bit 5 of the start line) while the panel is shown.
-constexpr int entry_cursor_start = 0;
-constexpr int hidden_cursor_start = 44;
-constexpr int cursor_end = 13;
+using namespace layout;
 
-constexpr std::int16_t prompt_row = 11;
-constexpr std::int16_t prompt_col = 5;
 constexpr int capture_prompt_attribute = 0x0C;  // light red
 
 std::int32_t& current_word() {
@@ -44,7 +39,7 @@ void capture_key_code() {
   console::flush_keys();
   console::text_row = prompt_row;
   console::text_col = prompt_col;
-  console::put_text("Hit any key combination:", capture_prompt_attribute, 80);
+  console::put_text("Hit any key combination:", capture_prompt_attribute, text_limit);
   const KeyCode key = console::read_key();
   current_word() = static_cast<std::int32_t>(std::uint32_t{key});
   std::memcpy(core::register_file.func_label, "SCD", sizeof "SCD");

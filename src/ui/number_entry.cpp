@@ -5,6 +5,7 @@
 #include "console/direct_screen.h"
 #include "console/keyboard.h"
 #include "console/runtime.h"
+#include "ui/panel_layout.h"
 
 namespace ui {
 
@@ -64,7 +65,7 @@ void erase_last(TypedText& typed) {
 // Return is echoed and kept; every other keystroke is dropped silently.
 template <typename Accept>
 void read_typed_text(const char* prompt, TypedText& typed, Accept accept) {
-  console::put_text(prompt, entry_attribute, 80);
+  console::put_text(prompt, entry_attribute, layout::text_limit);
   for (;;) {
     console::set_text_position(console::text_row, console::text_col);
     const char ch = entry_char(console::read_key());

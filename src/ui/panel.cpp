@@ -6,27 +6,23 @@
 
 #include "console/direct_screen.h"
 #include "core/register_file.h"
+#include "ui/panel_layout.h"
 
 namespace ui {
 
 namespace {
 
+using namespace layout;
+
 constexpr int binary_attribute = 0x0E;  // yellow; bright white for the current word
 constexpr int number_attribute = 0x06;  // brown; light grey for the current word
 constexpr int label_attribute = 0x06;
 constexpr int value_attribute = 0x0C;  // the values of the status line
-constexpr int text_limit = 80;
-
-// Groups of four make the binary and hexadecimal digits readable.
-constexpr std::int16_t digit_group = 4;
-constexpr std::int16_t no_groups = 81;
 
 constexpr std::int16_t binary_rows = 1;   // rows 1-3
 constexpr std::int16_t decimal_rows = 5;  // rows 5-7
 constexpr std::int16_t status_row = 9;
 constexpr std::int16_t after_char_sample_col = 28;
-constexpr std::int16_t prompt_row = 11;
-constexpr std::int16_t prompt_col = 5;
 
 constexpr char attribute_sample[] = "\xFE";  // a filled square in the low byte's colours
 constexpr char prompt_blanks[] = "                                     ";  // columns 5-41

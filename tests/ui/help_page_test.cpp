@@ -18,6 +18,10 @@ namespace {
 
 using ui_test::Picture;
 using ui_test::ProgramFixture;
+using ui_test::window_col;
+using ui_test::window_height;
+using ui_test::window_row;
+using ui_test::window_width;
 using namespace ui_test::keys;
 
 const Picture credit_chars = {
@@ -146,12 +150,12 @@ TEST_F(HelpInTheProgram, OnlyAFreshKeyClosesAPage) {
 // show_help by itself, in the window as start-up opens it.
 TEST_F(ProgramFixture, LeavesTheInteriorBlankAndTheClosingKeyPending) {
   ui::win_depth = 0;
-  ui::window_stack.slots[0] = {nullptr, 0, 34, 13, 45, 0, 0};
+  ui::window_stack.slots[0] = {nullptr, window_row, window_col, window_height, window_width, 0, 0};
   ui::open_window();
-  console::origin_row = 0;
-  console::origin_col = 34;
+  console::origin_row = window_row;
+  console::origin_col = window_col;
   console::video_segment = console::get_video_segment();
-  console::group_size = 81;
+  console::group_size = ui::layout::no_groups;
   host.add_keys({key_x, digit_5});
 
   ui::show_help();

@@ -18,6 +18,7 @@
 #include "pc/machine.h"
 #include "support/scripted_host.h"
 #include "ui/calculator.h"
+#include "ui/panel_layout.h"
 #include "ui/window.h"
 
 namespace ui_test {
@@ -39,7 +40,7 @@ inline constexpr std::uint16_t alt_f1 = key::alt_f(1);
 }  // namespace keys
 
 // Where the window sits on the screen: panel cell (r, c) is screen (r, 34 + c).
-inline constexpr int window_col = 34;
+inline constexpr int window_col = ui::layout::window_col;
 
 class PanelFixture : public ::testing::Test {
  protected:
@@ -47,13 +48,19 @@ class PanelFixture : public ::testing::Test {
     ui::reset_program_state();
     // Slot 0 holds the calculator window (nothing saved), for the help page's clears.
     ui::win_depth = 0;
-    ui::window_stack.slots[0] = {nullptr, 0, window_col, 13, 45, 0, 0};
+    ui::window_stack.slots[0] = {nullptr,
+                                 ui::layout::window_row,
+                                 window_col,
+                                 ui::layout::window_height,
+                                 ui::layout::window_width,
+                                 0,
+                                 0};
     for (int r = 1; r <= 3; ++r) core::format_register(r);
     console::set_text_window(2, 36, 12, 78);
     console::origin_row = 0;
     console::origin_col = window_col;
     console::video_segment = console::get_video_segment();
-    console::group_size = 81;
+    console::group_size = ui::layout::no_groups;
   }
 
   // Loads registers 1-3 (formatted) and the current word.

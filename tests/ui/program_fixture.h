@@ -81,7 +81,8 @@ inline std::vector<std::uint8_t> whole_screen(const pc::Machine& m) {
 }
 
 // The calculator window's rectangle (window_col comes with the panel tests).
-inline constexpr int window_row = 0, window_height = 13, window_width = 45;
+inline constexpr int window_row = ui::layout::window_row, window_height = ui::layout::window_height,
+                     window_width = ui::layout::window_width;
 
 inline Picture window_chars(const pc::Machine& m) {
   return char_picture(m, window_row, window_col, window_height, window_width);
