@@ -180,7 +180,42 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"a long garbage sequence", esc + "[" + std::string(100, '1') + "~a", {0x1E61}},
         DecodeCase{"a stream of unknown sequences",
                    esc + "[31;1;2;3x" + esc + "O9z" + esc + "[[Z" + esc + "[>0;1c" + "5",
-                   {0x0635}}),
+                   {0x0635}},
+        // control strings, the terminal's replies, are dropped whole
+        DecodeCase{"an OSC title ended by BEL", esc + "]0;12ab\x07", {}},
+        DecodeCase{
+            "an OSC colour reply ended by ST", esc + "]11;rgb:0000/0000/0000" + esc + "\\", {}},
+        DecodeCase{"a DCS reply", esc + "P1$r0m" + esc + "\\", {}},
+        DecodeCase{"an APC", esc + "_Gi=1;OK" + esc + "\\", {}},
+        DecodeCase{"a PM", esc + "^private" + esc + "\\", {}},
+        DecodeCase{"an SOS", esc + "Xstring" + esc + "\\", {}},
+        DecodeCase{"a long OSC", esc + "]52;c;" + std::string(5000, 'Q') + "\x07" + "a", {0x1E61}},
+        DecodeCase{"a key after a string", esc + "]0;x\x07" + "5", {0x0635}},
+        DecodeCase{"an ESC ends a string unfinished", esc + "]0;12ab" + esc + "OP", {0x3B00}},
+        DecodeCase{"CAN ends a string", esc + "P12\x18" + "7", {0x0837}},
+        DecodeCase{"ESC ] alone is Alt-]", esc + "]", {*host::with_alt(*host::key_for_byte(']'))}},
+        // 8-bit controls
+        DecodeCase{"an 8-bit CSI F5",
+                   "\x9B"
+                   "15~",
+                   {0x3F00}},
+        DecodeCase{"an 8-bit SS3 F1", "\x8FP", {0x3B00}},
+        DecodeCase{"an unknown 8-bit CSI", "\x9B?1;2c", {}},
+        DecodeCase{"an 8-bit OSC ended by the 8-bit ST",
+                   "\x9D"
+                   "0;12ab\x9C"
+                   "1",
+                   {0x0231}},
+        DecodeCase{"an 8-bit DCS ended by ESC \\",
+                   "\x90"
+                   "1$r" +
+                       esc + "\\",
+                   {}},
+        DecodeCase{"a lone 8-bit CSI", "\x9B", {}},
+        DecodeCase{"a UTF-8 character's 9Bh is no CSI",
+                   "\xC4\x9B"
+                   "15",
+                   {0x0231, 0x0635}}),
     [](const testing::TestParamInfo<DecodeCase>& info) {
       std::string name;
       for (const char* p = info.param.what; *p; ++p) {
@@ -264,6 +299,45 @@ TEST(KeyDecoder, ASequenceSplitWithinTheEscapeDelayIsOneKey) {
   KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
   EXPECT_EQ(names(typed(decoder, {{milliseconds(0), esc + "[1"}, {milliseconds(150), "5~"}})),
             "F5");
+}
+
+// Every form of sequence, split at any byte into writes within the escape
+// delay, gives the key it gives in one write, or nothing: never a stray key.
+TEST(KeyDecoder, EveryFormSplitAnywhereGivesWhatItGivesWhole) {
+  const std::vector<std::pair<std::string, std::string>> forms = {
+      {esc + "[15~", "F5"},
+      {esc + "[1;2P", "S-F1"},
+      {esc + "OP", "F1"},
+      {esc + "[?1;2c", names({})},
+      {esc + "]0;12ab\x07", names({})},
+      {esc + "]11;rgb:0000/0000/0000" + esc + "\\", names({})},
+      {esc + "P1$r0m" + esc + "\\", names({})},
+      {esc + "_Gi=1;OK" + esc + "\\", names({})},
+      {esc + "^pm" + esc + "\\", names({})},
+      {esc + "Xsos" + esc + "\\", names({})},
+      {"\x9B"
+       "15~",
+       "F5"},
+      {"\x9D"
+       "0;12ab\x9C",
+       names({})},
+      {"\x90"
+       "1$r0m" +
+           esc + "\\",
+       names({})},
+      {esc + "[" + std::string(80, '1') + "~", names({})},
+  };
+  for (const auto& [bytes, expected] : forms) {
+    for (std::size_t at = 1; at < bytes.size(); ++at) {
+      SCOPED_TRACE(testing::PrintToString(bytes) + " split at " + std::to_string(at));
+      KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+      const milliseconds later = KeyDecoder::default_escape_delay / 2;
+      EXPECT_EQ(names(typed(decoder, {{milliseconds(0), bytes.substr(0, at)},
+                                      {later, bytes.substr(at)},
+                                      {later * 2, "7"}})),
+                expected == names({}) ? "7" : expected + " 7");
+    }
+  }
 }
 
 TEST(KeyDecoder, FinishResolvesWhatIsPending) {

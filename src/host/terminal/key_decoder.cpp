@@ -50,6 +50,26 @@ bool is_final(unsigned char c) {
   return c >= 0x40 && c <= 0x7E;
 }
 
+// ESC ] (OSC), ESC P (DCS), ESC _ (APC), ESC ^ (PM), ESC X (SOS): strings
+// that end with ST (ESC \) or, as xterm allows, BEL.
+bool introduces_string(unsigned char c) {
+  return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X';
+}
+
+// The 8-bit forms of the sequences' introducers and of ST.
+namespace c1 {
+constexpr unsigned char csi = 0x9B, ss3 = 0x8F, st = 0x9C;
+bool introduces_string(unsigned char c) {
+  return c == 0x9D || c == 0x90 || c == 0x9F || c == 0x9E || c == 0x98;
+}
+}  // namespace c1
+
+constexpr unsigned char bel = 0x07, can = 0x18, sub = 0x1A;
+
+bool is_continuation(unsigned char c) {
+  return c >= 0x80 && c <= 0xBF;
+}
+
 std::optional<std::uint16_t> alt_key_for_byte(unsigned char c) {
   if (auto key = key_for_byte(c)) return with_alt(*key);
   return std::nullopt;
@@ -72,6 +92,8 @@ KeyDecoder::KeyDecoder(const std::vector<KeySequence>& sequences,
 std::vector<std::uint16_t> KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
   if (bytes.empty()) return resolve(now);
   end_paste_if_quiet(now);
+  // What was being dropped ended with the quiet before these bytes.
+  if (now - last_byte_ >= escape_delay_) discarding_ = Discard::nothing;
   pending_.append(bytes);
   last_byte_ = now;
   return decode(false);
@@ -111,7 +133,15 @@ std::vector<std::uint16_t> KeyDecoder::decode(bool quiet) {
   // a long read (a paste) quadratic.
   std::string_view rest = pending_;
   while (!rest.empty()) {
+    if (!in_paste_ && discarding_ != Discard::nothing) {
+      const Step step = discard(rest, quiet);
+      rest.remove_prefix(step.length);
+      discarding_ = step.then;
+      if (discarding_ != Discard::nothing) break;  // the end is still to come
+      continue;
+    }
     Step step;
+    const auto c = static_cast<unsigned char>(rest[0]);
     if (in_paste_) {
       step = decode_pasted(rest);
     } else if (rest.starts_with(paste_start)) {
@@ -119,16 +149,21 @@ std::vector<std::uint16_t> KeyDecoder::decode(bool quiet) {
       paste_after_cr_ = false;
       out = &pasted_;
       step = {paste_start.size(), {}};
-    } else if (rest[0] == escape) {
+    } else if (c == escape) {
       step = decode_escape(rest, quiet);
+    } else if (c >= 0x80) {
+      step = decode_high_byte(rest, quiet);
     } else {
-      step = {1, key_for_byte(static_cast<unsigned char>(rest[0]))};
+      step = {1, key_for_byte(c)};
     }
     if (step.length == 0) break;
     if (step.key) out->push_back(*step.key);
+    discarding_ = step.then;
     rest.remove_prefix(step.length);
   }
   pending_.erase(0, pending_.size() - rest.size());
+  // After the escape delay's quiet, a sequence left unfinished has ended.
+  if (quiet) discarding_ = Discard::nothing;
   return keys;
 }
 
@@ -146,6 +181,65 @@ KeyDecoder::Step KeyDecoder::decode_pasted(std::string_view bytes) {
   if (c == '\r' || (c == '\n' && !after_cr)) return {1, pc::key::enter};
   if (c == '\t' || (c >= 0x20 && c < 0x7F)) return {1, key_for_byte(c)};
   return {1, {}};
+}
+
+// The rest of a sequence whose start has been dropped, up to and with its
+// end; `then` stays set while the end has not come.
+KeyDecoder::Step KeyDecoder::discard(std::string_view bytes, bool quiet) const {
+  if (discarding_ == Discard::control_sequence) {
+    std::size_t i = 0;
+    while (i < bytes.size() && (is_parameter(static_cast<unsigned char>(bytes[i])) ||
+                                is_intermediate(static_cast<unsigned char>(bytes[i])))) {
+      ++i;
+    }
+    if (i == bytes.size()) return {i, {}, discarding_};
+    // A final byte ends it; any other byte is what comes next.
+    return {is_final(static_cast<unsigned char>(bytes[i])) ? i + 1 : i, {}};
+  }
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == bel || c == can || c == sub || (c == c1::st && discarding_ == Discard::c1_string)) {
+      return {i + 1, {}};
+    }
+    if (c != escape) continue;
+    if (i + 1 == bytes.size()) return quiet ? Step{i + 1, {}} : Step{i, {}, discarding_};
+    // ESC \ is ST; an ESC before anything else ends the string unfinished
+    // and starts a sequence of its own.
+    return {bytes[i + 1] == '\\' ? i + 2 : i, {}};
+  }
+  return {bytes.size(), {}, discarding_};
+}
+
+// A byte beyond ASCII: a UTF-8 character, dropped whole so that none of its
+// bytes is taken for a C1 control; or a C1 control itself.
+KeyDecoder::Step KeyDecoder::decode_high_byte(std::string_view bytes, bool quiet) const {
+  const auto c = static_cast<unsigned char>(bytes[0]);
+  if (c >= 0xC2 && c <= 0xF4) {
+    const std::size_t length = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    std::size_t i = 1;
+    while (i < length && i < bytes.size() &&
+           is_continuation(static_cast<unsigned char>(bytes[i]))) {
+      ++i;
+    }
+    if (i < length && i == bytes.size() && !quiet) return {};  // the rest may still come
+    return {i, {}};
+  }
+  if (c == c1::csi) return decode_c1_control_sequence(bytes, '[', quiet);
+  if (c == c1::ss3) return decode_c1_control_sequence(bytes, 'O', quiet);
+  if (c1::introduces_string(c)) return {1, {}, Discard::c1_string};
+  return {1, {}};
+}
+
+// 9Bh and 8Fh are ESC [ and ESC O in one byte: decoded as those, so that a
+// key a terminal sends with 8-bit controls is still that key.
+KeyDecoder::Step KeyDecoder::decode_c1_control_sequence(std::string_view bytes, char letter,
+                                                        bool quiet) const {
+  if (bytes.size() == 1) return quiet ? Step{1, {}} : Step{};
+  std::string seven{escape, letter};
+  seven.append(bytes.substr(1, max_sequence_length));
+  Step step = decode_escape(seven, quiet);
+  if (step.length > 0) --step.length;
+  return step;
 }
 
 bool KeyDecoder::extends_to_table_entry(std::string_view bytes) const {
@@ -167,13 +261,18 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool quiet) c
 
   const auto c = static_cast<unsigned char>(bytes[1]);
   if (c == '[' || c == 'O') return decode_control_sequence(bytes, quiet);
+  if (introduces_string(c)) {
+    // Alone, it is what Alt and that key send.
+    if (bytes.size() == 2) return quiet ? Step{2, alt_key_for_byte(c)} : Step{};
+    return {2, {}, Discard::string};
+  }
   if (c == escape) {
     // Alt sent as an ESC prefix: ESC ESC O P is Alt-F1. There is no Alt of
     // an Alt: of three ESCs the first is an Esc key of its own.
     if (bytes.size() > 2 && bytes[2] == escape) return {1, escape_key};
     const Step inner = decode_escape(bytes.substr(1), quiet);
     if (inner.length == 0) return {};
-    return {inner.length + 1, inner.key ? with_alt(*inner.key) : std::nullopt};
+    return {inner.length + 1, inner.key ? with_alt(*inner.key) : std::nullopt, inner.then};
   }
   if (is_digit(c)) return {2, function_key(function_number(c), 0)};
   if (auto mods = fallback_modifier(c)) {
@@ -184,8 +283,7 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool quiet) c
     }
     return {2, alt_key_for_byte(c)};
   }
-  // ESC before a byte of a multibyte character: only the ESC goes here, the
-  // character's bytes are dropped one by one.
+  // ESC before a byte beyond ASCII: only the ESC goes here.
   if (c >= 0x80) return {1, std::nullopt};
   return {2, alt_key_for_byte(c)};
 }
@@ -209,7 +307,8 @@ KeyDecoder::Step KeyDecoder::decode_control_sequence(std::string_view bytes, boo
       return {is_final(static_cast<unsigned char>(bytes[i])) ? i + 1 : i, {}};
     }
   }
-  if (bytes.size() >= max_sequence_length) return {bytes.size(), {}};
+  // Too long to be a key: what has come is dropped, and the rest as it comes.
+  if (bytes.size() >= max_sequence_length) return {bytes.size(), {}, Discard::control_sequence};
   if (!quiet) return {};
   // ESC [ or ESC O alone is what Alt-[ or Alt-O sends.
   if (bytes.size() == 2) return {2, alt_key_for_byte(static_cast<unsigned char>(bytes[1]))};

@@ -16,10 +16,13 @@ namespace host {
 // Bytes go in as they arrive, with the time they arrived; key codes come out
 // as soon as they are certain. An escape sequence is looked up whole in the
 // table; one that is not there is dropped whole, never typed as stray
-// characters. Esc alone is certain only once the terminal has been quiet for
-// the escape delay (ESCDELAY, as ncurses programs have it): a terminal sends
-// a sequence in one write or in writes close together; an Esc that times out
-// is the Esc key.
+// characters: control sequences (CSI, SS3) by their syntax, control strings
+// (OSC, DCS, APC, PM, SOS: a terminal's replies) up to their terminator, in
+// their 7-bit and 8-bit (C1) forms, however they are split across reads
+// within the escape delay. Characters beyond ASCII are dropped whole too. Esc alone is certain only
+// once the terminal has been quiet for the escape delay (ESCDELAY, as ncurses programs have it): a
+// terminal sends a sequence in one write or in writes close together; an Esc that times out is the
+// Esc key.
 //
 // The fallback for function keys the desktop keeps: Esc then a digit is F1-F9
 // (0 is F10); Esc then s, c or a, then a digit, is that key with Shift, Ctrl
@@ -61,9 +64,15 @@ class KeyDecoder {
   bool in_paste() const { return in_paste_; }
 
  private:
+  // What the bytes to come continue, once the start of a sequence has been
+  // dropped: a control sequence too long to wait for, or a control string
+  // (introduced by ESC, or by a C1 byte, which lets the C1 ST end it too).
+  enum class Discard { nothing, control_sequence, string, c1_string };
+
   struct Step {
     std::size_t length = 0;  // bytes taken; 0: wait for more
     std::optional<std::uint16_t> key;
+    Discard then = Discard::nothing;
   };
 
   std::vector<std::uint16_t> decode(bool quiet);
@@ -71,12 +80,16 @@ class KeyDecoder {
   void end_paste_if_quiet(Clock::time_point now);
   Step decode_escape(std::string_view bytes, bool quiet) const;
   Step decode_control_sequence(std::string_view bytes, bool quiet) const;
+  Step decode_high_byte(std::string_view bytes, bool quiet) const;
+  Step decode_c1_control_sequence(std::string_view bytes, char letter, bool quiet) const;
+  Step discard(std::string_view bytes, bool quiet) const;
   bool extends_to_table_entry(std::string_view bytes) const;
 
   std::map<std::string, std::uint16_t, std::less<>> table_;
   std::size_t longest_entry_ = 0;
   std::chrono::milliseconds escape_delay_;
   std::string pending_;
+  Discard discarding_ = Discard::nothing;
   Clock::time_point last_byte_{};
   bool in_paste_ = false;
   bool paste_after_cr_ = false;  // an LF now ends no line of its own
