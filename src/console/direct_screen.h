@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "pc/bios_data_area.h"
+
 namespace console {
 
 // Text-mode attribute: bits 0-2 foreground, bit 3 intensity, bits 4-6
@@ -12,7 +14,7 @@ namespace console {
 using Attribute = std::uint8_t;
 // Character code low, attribute high; in memory the character byte is first.
 using ScreenCell = std::uint16_t;
-inline constexpr ScreenCell blank_cell = 0x0720;
+inline constexpr ScreenCell blank_cell = pc::video::blank_cell;
 
 // Panel variables.
 extern std::uint16_t video_segment;  // segment that put_text writes; B000h: unsynchronised

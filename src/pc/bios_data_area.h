@@ -34,6 +34,13 @@ inline constexpr std::uint16_t video_rows = 0x84;        // byte, rows minus one
 inline constexpr std::uint16_t char_height = 0x85;       // word, scan lines per character
 inline constexpr std::uint16_t video_control = 0x87;     // byte; bit 1 monochrome display
 inline constexpr std::uint16_t video_flags = 0x89;       // byte; bit 0 VGA, bit 4 400 lines
+
+// The cursor position word of a page (0-7; higher pages wrap as the BIOS's
+// index does).
+constexpr std::uint16_t cursor_pos_of(int page) {
+  return static_cast<std::uint16_t>(cursor_pos + 2 * (page & 7));
+}
+inline constexpr int cursor_pages = 8;
 }  // namespace bda
 
 // The memory that the power-on self test finds.
@@ -51,6 +58,9 @@ inline constexpr std::uint16_t timer_channel2 = 0x42;
 inline constexpr std::uint16_t timer_command = 0x43;
 inline constexpr std::uint16_t system_control_b = 0x61;  // bit 0 timer 2 gate, bit 1 speaker data
 inline constexpr std::uint16_t crt_status = 0x3DA;       // bit 0 set during a retrace
+// The CRT controller's index register; the data register follows it.
+inline constexpr std::uint16_t crtc_color = 0x3D4;
+inline constexpr std::uint16_t crtc_mono = 0x3B4;
 }  // namespace port
 
 namespace video {
@@ -62,6 +72,8 @@ inline constexpr int rows = 25;
 inline constexpr int columns = 80;
 inline constexpr std::uint16_t page_bytes = 0x1000;  // 4000 bytes used, 4096 per page
 inline constexpr int pages_color = 4;                // 16 KiB of CGA memory
+// A blank in light grey on black: what a mode set fills the pages with.
+inline constexpr std::uint16_t blank_cell = 0x0720;
 // What a VGA BIOS's mode set keeps in the data area for the text modes.
 inline constexpr std::uint8_t crt_mode_control_text = 0x29;  // 80 columns, video on, blink
 inline constexpr std::uint8_t crt_palette_text = 0x30;
@@ -110,5 +122,8 @@ inline constexpr char identification_text[] =
 
 // The timer's input clock: 1,193,182 Hz; a tone's pitch is this over the divisor.
 inline constexpr std::uint32_t pit_clock_hz = 1193182;
+// The BIOS's clock tick (0040:006C): timer channel 0 counts the full 65,536
+// steps, so the tick comes about 18.2 times a second.
+inline constexpr std::uint32_t pit_steps_per_tick = 65536;
 
 }  // namespace pc

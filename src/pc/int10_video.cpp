@@ -24,7 +24,7 @@ void Machine::int10_video(RegisterBlock& regs) {
       set_cursor_position(regs.bh(), regs.dh(), regs.dl());
       break;
     case 0x03: {
-      const std::uint16_t pos = read_word(bda::segment, bda::cursor_pos + 2 * (regs.bh() & 7));
+      const std::uint16_t pos = read_word(bda::segment, bda::cursor_pos_of(regs.bh()));
       regs.dx = pos;
       regs.cx = read_word(bda::segment, bda::cursor_shape);
       break;
@@ -54,9 +54,11 @@ void Machine::set_mode(std::uint8_t mode) {
   write_word(bda::segment, bda::page_size, video::page_bytes);
   write_word(bda::segment, bda::page_start, 0);
   write_byte(bda::segment, bda::active_page, 0);
-  for (int page = 0; page < 8; ++page) write_word(bda::segment, bda::cursor_pos + 2 * page, 0);
+  for (int page = 0; page < bda::cursor_pages; ++page) {
+    write_word(bda::segment, bda::cursor_pos_of(page), 0);
+  }
   write_word(bda::segment, bda::cursor_shape, mono ? shape_mono_default : shape_color_default);
-  write_word(bda::segment, bda::crtc_port, mono ? 0x3B4 : 0x3D4);
+  write_word(bda::segment, bda::crtc_port, mono ? port::crtc_mono : port::crtc_color);
   write_byte(bda::segment, bda::crt_mode_control, video::crt_mode_control_text);
   write_byte(bda::segment, bda::crt_palette, video::crt_palette_text);
   write_byte(bda::segment, bda::video_rows, video::rows - 1);
@@ -70,20 +72,19 @@ void Machine::set_mode(std::uint8_t mode) {
   const std::uint16_t segment = mono ? video::mono_segment : video::color_segment;
   const int bytes = mono ? video::page_bytes : video::page_bytes * video::pages_color;
   for (int offset = 0; offset < bytes; offset += 2) {
-    write_word(segment, static_cast<std::uint16_t>(offset), 0x0720);
+    write_word(segment, static_cast<std::uint16_t>(offset), video::blank_cell);
   }
 }
 
 void Machine::set_cursor_position(std::uint8_t page, std::uint8_t row, std::uint8_t col) {
-  write_word(bda::segment, bda::cursor_pos + 2 * (page & 7),
-             static_cast<std::uint16_t>((row << 8) | col));
+  write_word(bda::segment, bda::cursor_pos_of(page), static_cast<std::uint16_t>((row << 8) | col));
 }
 
 // Writes count copies from the cursor on, without moving it; the copies stop
 // at the end of the page rather than run into the next one.
 void Machine::write_char_attr(std::uint8_t page, std::uint8_t ch, std::uint8_t attr,
                               std::uint16_t count) {
-  const std::uint16_t pos = read_word(bda::segment, bda::cursor_pos + 2 * (page & 7));
+  const std::uint16_t pos = read_word(bda::segment, bda::cursor_pos_of(page));
   const int row = pos >> 8, col = pos & 0xFF;
   const std::uint16_t segment = page_segment(page);
   const int page_end = video::rows * video::columns * 2;

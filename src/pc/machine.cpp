@@ -174,7 +174,7 @@ std::span<const std::uint8_t> Machine::displayed_page() const {
 
 Machine::Cursor Machine::cursor() const {
   const std::uint8_t page = video_mode() == video::mode_mono_text ? 0 : active_page();
-  const std::uint16_t pos = read_word(bda::segment, bda::cursor_pos + 2 * (page & 7));
+  const std::uint16_t pos = read_word(bda::segment, bda::cursor_pos_of(page));
   const std::uint16_t shape = read_word(bda::segment, bda::cursor_shape);
   const int start = shape >> 8;
   return {pos >> 8, pos & 0xFF, start, shape & 0xFF, (start & 0x20) == 0};

@@ -61,11 +61,11 @@ TEST_F(BiosTextTest, DefaultShapeOnAnotherColourPage) {
 
 TEST_F(BiosTextTest, CursorPositionIsThatOfPageZero) {
   machine.select_active_page(1);
-  machine.write_word(pc::bda::segment, pc::bda::cursor_pos + 2, 0x0203);  // page 1
+  machine.write_word(pc::bda::segment, pc::bda::cursor_pos_of(1), 0x0203);  // page 1
   console::set_cursor_pos(12, 45);
   EXPECT_EQ(cursor_row(), 12);
   EXPECT_EQ(cursor_col(), 45);
-  EXPECT_EQ(machine.read_word(pc::bda::segment, pc::bda::cursor_pos + 2), 0x0203);
+  EXPECT_EQ(machine.read_word(pc::bda::segment, pc::bda::cursor_pos_of(1)), 0x0203);
 
   std::int16_t row = -1, col = -1;
   console::get_cursor_pos(row, col);

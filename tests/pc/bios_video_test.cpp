@@ -62,7 +62,7 @@ TEST(BiosVideo, CursorPositionRoundTripsPerPageThroughTheDataArea) {
   call10(m, 0x0200, 0x0000, 0, 0x1205);  // page 0: row 18, column 5
   call10(m, 0x0200, 0x0100, 0, 0x0307);  // page 1: row 3, column 7
   EXPECT_EQ(m.read_word(bda::segment, bda::cursor_pos), 0x1205);
-  EXPECT_EQ(m.read_word(bda::segment, bda::cursor_pos + 2), 0x0307);
+  EXPECT_EQ(m.read_word(bda::segment, bda::cursor_pos_of(1)), 0x0307);
   RegisterBlock r = call10(m, 0x0300, 0x0000);
   EXPECT_EQ(r.dh(), 18);
   EXPECT_EQ(r.dl(), 5);

@@ -24,6 +24,7 @@
 #include "host/terminal/terminal_screen.h"
 #include "host/terminal/terminal_signals.h"
 #include "host/terminal/user_locale.h"
+#include "pc/bios_data_area.h"
 
 namespace host {
 
@@ -35,9 +36,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t read_chunk = 4096;
 // The pace of the screen: a frame of a 60 Hz display.
 constexpr auto frame_time = std::chrono::milliseconds(16);
-
-// The PC's timer ticks 1,193,182 / 65,536 times a second.
-constexpr std::uint64_t ticks_numerator = 1193182, ticks_denominator = 65536;
 
 // Stands where the PC's keyboard, display, speaker and clock are: the
 // terminal's input decoded into keystrokes, the displayed page drawn, the
@@ -149,7 +147,7 @@ std::uint32_t TerminalHost::clock_ticks() {
   const auto seconds =
       static_cast<std::uint64_t>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec);
   const std::uint64_t us = seconds * 1000000 + static_cast<std::uint64_t>(now.tv_nsec / 1000);
-  return static_cast<std::uint32_t>(us * ticks_numerator / ticks_denominator / 1000000);
+  return static_cast<std::uint32_t>(us * pc::pit_clock_hz / pc::pit_steps_per_tick / 1000000);
 }
 
 void TerminalHost::render(const pc::Machine& machine) {
