@@ -74,6 +74,7 @@ Key names (in key scripts):
                         script syntax takes: type those inside "text"
   key:XXXX              any BIOS key code in hexadecimal, scan code then
                         character (key:0000, key:4A2D, key:00B1)
+  Names longer than one character are read in any case: f1, s-f1, enter.
 
 Key scripts:
   Tokens are separated by white space. Besides key names:

@@ -1,8 +1,10 @@
 #include "host/key_names.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <iterator>
+#include <vector>
 
 #include "pc/keyboard_codes.h"
 
@@ -76,11 +78,39 @@ bool is_printable(unsigned char ch) {
   return ch >= 0x20 && ch <= 0x7E;
 }
 
+// Names of more than one character are told apart without regard to case:
+// no two of them differ only in case.
+char lower(char ch) {
+  return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+bool starts_with_name(std::string_view name, std::string_view prefix) {
+  return name.size() >= prefix.size() && same_name(name.substr(0, prefix.size()), prefix);
+}
+
+// Other programs' names for keys, and for the modifiers of the F-keys: only
+// to suggest ours.
+struct Synonym {
+  std::string_view theirs, ours;
+};
+constexpr Synonym whole_synonyms[] = {
+    {"Return", "Enter"}, {"Escape", "Esc"}, {"BSpace", "Backspace"},
+    {"BS", "Backspace"}, {"F0", "F10"},  // the help page's name of F10
+};
+constexpr Synonym prefix_synonyms[] = {{"Shift-", "S-"}, {"Ctrl-", "C-"}, {"Control-", "C-"},
+                                       {"Alt-", "A-"},   {"M-", "A-"},    {"Meta-", "A-"}};
+
 std::optional<std::uint16_t> parse_function_key(std::string_view name) {
   for (const FunctionKeyPrefix& row : function_key_prefixes) {
-    if (!name.starts_with(row.prefix)) continue;
+    if (!starts_with_name(name, row.prefix)) continue;
     std::string_view rest = name.substr(row.prefix.size());
-    if (rest.size() < 2 || rest[0] != 'F' || rest[1] == '0') continue;
+    if (rest.size() < 2 || lower(rest[0]) != 'f' || rest[1] == '0') continue;
     int number = 0;
     const char* end = rest.data() + rest.size();
     auto [ptr, ec] = std::from_chars(rest.data() + 1, end, number);
@@ -109,10 +139,58 @@ std::optional<std::uint16_t> parse_key_name(std::string_view name) {
     return key_for_ascii(ch);
   }
   for (const NamedKey& key : named_keys) {
-    if (name == key.name) return key.code;
+    if (same_name(name, key.name)) return key.code;
   }
-  if (name.starts_with(hex_prefix)) return parse_hex_code(name.substr(hex_prefix.size()));
+  if (starts_with_name(name, hex_prefix)) return parse_hex_code(name.substr(hex_prefix.size()));
   return parse_function_key(name);
+}
+
+std::size_t name_distance(std::string_view a, std::string_view b) {
+  // Levenshtein's distance, one row at a time.
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      const std::size_t change = diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1);
+      row[j] = std::min({above + 1, row[j - 1] + 1, change});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::optional<std::string> nearest_key_name(std::string_view name) {
+  for (const Synonym& s : whole_synonyms) {
+    if (same_name(name, s.theirs)) return std::string(s.ours);
+  }
+  // Two letters are too few to tell a misspelling from something else.
+  if (name.size() < 3) return std::nullopt;
+  std::string ours(name);
+  for (const Synonym& s : prefix_synonyms) {
+    if (starts_with_name(name, s.theirs)) {
+      ours = std::string(s.ours) + std::string(name.substr(s.theirs.size()));
+      if (parse_key_name(ours)) return key_name(*parse_key_name(ours));
+      break;
+    }
+  }
+  std::vector<std::string> candidates;
+  for (const NamedKey& key : named_keys) candidates.emplace_back(key.name);
+  for (const FunctionKeyName& f : function_key_names) {
+    candidates.push_back(std::string(f.row->prefix) + 'F' + std::to_string(f.number));
+  }
+  std::optional<std::string> best;
+  std::size_t best_distance = max_suggestion_distance + 1;
+  for (const std::string& candidate : candidates) {
+    const std::size_t d = name_distance(ours, candidate);
+    if (d < best_distance) {
+      best = candidate;
+      best_distance = d;
+    }
+  }
+  return best;
 }
 
 std::string key_name(std::uint16_t key_code) {

@@ -11,8 +11,19 @@ namespace host {
 
 // The BIOS key code of a key name, or nothing when the name is unknown.
 // Single printable ASCII characters are the US PC keyboard's keys with their
-// scan codes; "key:XXXX" is any code in hexadecimal.
+// scan codes ("a" and "A" are two keys); "key:XXXX" is any code in
+// hexadecimal. Longer names are read in any case ("f1", "s-f1", "ENTER").
 std::optional<std::uint16_t> parse_key_name(std::string_view name);
+
+// For a name that is not one: the key name it most likely meant (a
+// misspelling by up to max_suggestion_distance letters, or another
+// program's name such as "Return" or "Shift-F1"), or nothing.
+inline constexpr std::size_t max_suggestion_distance = 2;
+std::optional<std::string> nearest_key_name(std::string_view name);
+
+// How many letters, inserted, removed or changed, make one name the other,
+// without regard to case.
+std::size_t name_distance(std::string_view a, std::string_view b);
 
 // The name of a key code: the table name where one exists (F-keys with
 // modifiers, Enter, Backspace, Esc, Tab, Space, printable characters with

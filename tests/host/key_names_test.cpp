@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
+#include <optional>
 #include <string>
 
 namespace {
@@ -35,10 +37,54 @@ TEST(KeyNames, NamesGiveTheirCodes) {
 
 TEST(KeyNames, UnknownNamesAreRejected) {
   for (const char* name :
-       {"",     "F0",    "F11",  "F01",       "f1",       "S-",     "S-F0",   "X-F1",
-        "s-F1", "enter", "key:", "key:12345", "key:xyz",  "key:-1", "key:+1", "key: 12",
-        "ab",   "snap",  "\x01", "\x7F",      "\xC3\xA9", " "}) {
+       {"",   "F0",     "F11",  "F01",       "f0",       "S-",     "S-F0",   "X-F1",
+        "s-", "enterr", "key:", "key:12345", "key:xyz",  "key:-1", "key:+1", "key: 12",
+        "ab", "snap",   "\x01", "\x7F",      "\xC3\xA9", " "}) {
     EXPECT_FALSE(host::parse_key_name(name).has_value()) << '"' << name << '"';
+  }
+}
+
+// Names longer than one character are read in any case; a single character
+// is a key of its own in each case.
+TEST(KeyNames, LongerNamesIgnoreCase) {
+  for (const auto& [name, code] : std::initializer_list<NamedCode>{{"f1", 0x3B00},
+                                                                   {"s-f1", 0x5400},
+                                                                   {"S-f10", 0x5D00},
+                                                                   {"c-F2", 0x5F00},
+                                                                   {"a-f10", 0x7100},
+                                                                   {"enter", 0x1C0D},
+                                                                   {"ESC", 0x011B},
+                                                                   {"bAcKsPaCe", 0x0E08},
+                                                                   {"space", 0x3920},
+                                                                   {"KEY:4a2d", 0x4A2D}}) {
+    EXPECT_EQ(host::parse_key_name(name), std::optional<std::uint16_t>(code)) << name;
+  }
+  EXPECT_EQ(host::parse_key_name("a"), 0x1E61);
+  EXPECT_EQ(host::parse_key_name("A"), 0x1E41);
+}
+
+TEST(KeyNames, AWrongNameSuggestsTheNearest) {
+  struct Case {
+    const char* wrong;
+    std::optional<std::string> meant;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"Entr", "Enter"},
+                                                   {"Eneter", "Enter"},
+                                                   {"Return", "Enter"},
+                                                   {"escape", "Esc"},
+                                                   {"BSpace", "Backspace"},
+                                                   {"Shift-F1", "S-F1"},
+                                                   {"ctrl-f2", "C-F2"},
+                                                   {"M-F10", "A-F10"},
+                                                   {"S_F1", "S-F1"},
+                                                   {"F0", "F10"},
+                                                   {"Spcae", "Space"},
+                                                   {"ab", std::nullopt},
+                                                   {"f11", "F1"},
+                                                   {"hello", std::nullopt},
+                                                   {"Shift-F99", "S-F9"},
+                                                   {"keys", std::nullopt}}) {
+    EXPECT_EQ(host::nearest_key_name(c.wrong), c.meant) << c.wrong;
   }
 }
 

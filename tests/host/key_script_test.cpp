@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "host/key_names.h"
 
@@ -57,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"", ""}, ParseCase{" \t\r\n ", ""},
         ParseCase{"F1 S-F1 C-F2 A-F10", "F1 S-F1 C-F2 A-F10"},
         ParseCase{"Enter\tBackspace\nEsc\r\nTab Space", "Enter Backspace Esc Tab Space"},
-        ParseCase{"a A 1 - %", "a A 1 - %"}, ParseCase{"key:0000 key:4a2d", "key:0000 key:4A2D"},
+        ParseCase{"a A 1 - %", "a A 1 - %"},
+        ParseCase{"f1 s-f1 ENTER esc key:4a2d", "F1 S-F1 Enter Esc key:4A2D"},
+        ParseCase{"key:0000 key:4a2d", "key:0000 key:4A2D"},
         ParseCase{"snap F1 snap snap", "snap F1 snap snap"},
         // Comments start a token and run to the end of their line.
         ParseCase{"# all of it", ""}, ParseCase{"F1 # F2\nF3", "F1 F3"},
@@ -102,8 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ErrorCase{"F1 Foo", 1, "Foo", "unknown token"},
         ErrorCase{"F1\n\nF11 F2", 3, "F11", "unknown token"},
-        ErrorCase{"enter", 1, "enter", "unknown token"},
-        ErrorCase{"a#b", 1, "a#b", "unknown token"},
+        ErrorCase{"entr", 1, "entr", "unknown token"}, ErrorCase{"a#b", 1, "a#b", "unknown token"},
         ErrorCase{"\"a\"# note", 1, "\"a\"#", "text not followed by white space"},
         ErrorCase{"x\x01y", 1, "x\x01y", "unknown token"},
         ErrorCase{"key:12345", 1, "key:12345", "bad key code"},
@@ -128,6 +131,20 @@ TEST(ScriptErrorMessage, IsOneEscapedLine) {
   error.token = std::string(100, 'x');
   EXPECT_EQ(host::describe_script_error(error, "s"),
             "s, line 7: unknown token \"" + std::string(40, 'x') + "...\"");
+}
+
+TEST(ScriptErrorMessage, SuggestsTheNearestName) {
+  for (const auto& [script, hint] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"Shift-F1", "did you mean \"S-F1\"? calbrix --help lists the key names"},
+           {"F3 Snap", "did you mean \"snap\"? calbrix --help lists the key names"},
+           {"snpa", "did you mean \"snap\"? calbrix --help lists the key names"},
+           {"Entre", "did you mean \"Enter\"? calbrix --help lists the key names"},
+           {"hello", "calbrix --help lists the key names"}}) {
+    host::KeyScript keys;
+    const auto error = host::parse_key_script(script, keys);
+    ASSERT_TRUE(error.has_value()) << script;
+    EXPECT_EQ(error->hint, hint) << script;
+  }
 }
 
 TEST(ScriptErrorMessage, EscapesEveryByteOutsidePrintableAscii) {

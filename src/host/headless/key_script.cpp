@@ -154,7 +154,19 @@ class ScriptParser {
     if (word.starts_with(hex_key_prefix)) {
       return error_here(word, "bad key code", "key: takes 1 to 4 hexadecimal digits");
     }
-    return error_here(word, "unknown token", "calbrix --help lists the key names");
+    return error_here(word, "unknown token",
+                      suggestion(word) + "calbrix --help lists the key names");
+  }
+
+  // "did you mean ...? " for a misspelt key name or snap, else nothing.
+  static std::string suggestion(std::string_view word) {
+    std::optional<std::string> nearest = nearest_key_name(word);
+    const std::size_t to_snap = name_distance(word, snap_token);
+    if (to_snap <= max_suggestion_distance && to_snap < word.size() &&
+        (!nearest || to_snap < name_distance(word, *nearest))) {
+      nearest = std::string(snap_token);
+    }
+    return nearest ? "did you mean \"" + *nearest + "\"? " : "";
   }
 
   std::string_view text_;
