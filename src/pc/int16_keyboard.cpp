@@ -57,27 +57,25 @@ int Machine::pending_keys() const {
 }
 
 bool Machine::deliver_input() {
-  if (input_ended_ || !host_) {
-    input_ended_ = true;
+  if (keyboard_wait_.input_ended() || !host_) {
+    keyboard_wait_.end_input();
     return false;
   }
   const bool more = host_->wait_for_input(*this);
   refresh_ticks();
-  if (!more) input_ended_ = true;
+  if (!more) keyboard_wait_.end_input();
   return more;
 }
 
-// A keyboard wait is a read with nothing pending, or a second status poll in
-// a row that finds nothing: only then does the host deliver keystrokes of
-// its own choosing, so that a flush (which ends on its first empty poll)
-// never receives a scripted one. Every call first lets the host put in what
-// has arrived meanwhile, as the keyboard interrupt would have. When input
-// has ended, each wait unwinds the program with InputEnded.
+// Only at a keyboard wait (KeyboardWait says when) does the host deliver
+// keystrokes of its own choosing. Every call first lets the host put in
+// what has arrived meanwhile, as the keyboard interrupt would have. When
+// input has ended, each wait unwinds the program with InputEnded.
 void Machine::int16_keyboard(RegisterBlock& regs) {
   if (host_) host_->keyboard_polled(*this);
   switch (regs.ah()) {
     case 0x00:
-      last_poll_empty_ = false;
+      keyboard_wait_.read();
       discard_enhanced_keys();
       while (keyboard_empty()) {
         if (!deliver_input()) throw InputEnded{};
@@ -88,22 +86,16 @@ void Machine::int16_keyboard(RegisterBlock& regs) {
       break;
     case 0x01:
       discard_enhanced_keys();
-      if (keyboard_empty() && last_poll_empty_) {
+      if (keyboard_wait_.poll_waits(keyboard_empty())) {
         if (!deliver_input()) {
-          last_poll_empty_ = false;
+          keyboard_wait_.polled(false);
           throw InputEnded{};
         }
         discard_enhanced_keys();
       }
-      if (keyboard_empty()) {
-        last_poll_empty_ = true;
-        regs.zero = true;
-        regs.ax = 0;
-      } else {
-        last_poll_empty_ = false;
-        regs.zero = false;
-        regs.ax = keyboard_front();
-      }
+      keyboard_wait_.polled(keyboard_empty());
+      regs.zero = keyboard_empty();
+      regs.ax = regs.zero ? 0 : keyboard_front();
       break;
     default:
       break;  // not provided

@@ -51,7 +51,7 @@ void Machine::software_interrupt(std::uint8_t vector, RegisterBlock& regs) {
 std::uint8_t Machine::in_other_port(std::uint16_t port) {
   switch (port) {
     case port::system_control_b:
-      return port61_;
+      return speaker_timer_.port_b();
     default:
       return 0xFF;  // nothing answers on an unused port
   }
@@ -60,38 +60,17 @@ std::uint8_t Machine::in_other_port(std::uint16_t port) {
 void Machine::out_byte(std::uint16_t port, std::uint8_t value) {
   switch (port) {
     case port::timer_command:
-      // Bits 7-6 select the channel; only channel 2 (the speaker's) is wired.
-      if ((value >> 6) == 2) {
-        timer_command_ = value;
-        timer_low_byte_next_ = true;
-      }
+      speaker_timer_.write_command(value);
       break;
-    case port::timer_channel2: {
-      const int access = (timer_command_ >> 4) & 3;  // 1 low, 2 high, 3 low then high
-      if (access == 1) {
-        timer_divisor_ = value;
-      } else if (access == 2) {
-        timer_divisor_ = static_cast<std::uint16_t>(value << 8);
-      } else if (timer_low_byte_next_) {
-        timer_low_ = value;
-        timer_low_byte_next_ = false;
-      } else {
-        timer_divisor_ = static_cast<std::uint16_t>(timer_low_ | (value << 8));
-        timer_low_byte_next_ = true;
-      }
+    case port::timer_channel2:
+      speaker_timer_.write_channel2(value);
       break;
-    }
-    case port::system_control_b: {
-      const bool was_sounding = (port61_ & 3) == 3;
-      port61_ = value;
-      if (!was_sounding && (value & 3) == 3) {
+    case port::system_control_b:
+      if (speaker_timer_.write_port_b(value)) {
         ++beep_count_;
-        // A divisor of 0 counts 65536 steps.
-        const double divisor = timer_divisor_ ? timer_divisor_ : 65536.0;
-        if (host_) host_->speaker_started(*this, pit_clock_hz / divisor);
+        if (host_) host_->speaker_started(*this, speaker_timer_.frequency_hz());
       }
       break;
-    }
     default:
       break;
   }

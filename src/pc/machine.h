@@ -11,7 +11,10 @@
 #include <span>
 
 #include "pc/bios_data_area.h"
+#include "pc/crt_status.h"
 #include "pc/host.h"
+#include "pc/keyboard_wait.h"
+#include "pc/speaker_timer.h"
 
 namespace pc {
 
@@ -99,20 +102,16 @@ class Machine {
   // --- software interrupts: 10h and 16h; any other vector does nothing.
   void software_interrupt(std::uint8_t vector, RegisterBlock& regs);
 
-  // --- ports. Port 3DAh is read before every cell stored on a colour
-  // adapter, so its read is inline. The beam alternates between display and
-  // retrace from one read to the next, so "wait for the end, then the start
-  // of a retrace" takes a few reads. Bit 3 (vertical retrace) follows bit 0.
+  // --- ports, routed to the devices. Port 3DAh is read before every cell
+  // stored on a colour adapter, so its read is inline.
   std::uint8_t in_byte(std::uint16_t port) {
-    if (port != port::crt_status) return in_other_port(port);
-    ++crt_status_reads_;
-    crt_retrace_ = !crt_retrace_;
-    return crt_retrace_ ? 0x09 : 0x00;
+    if (port == port::crt_status) return crt_status_.read();
+    return in_other_port(port);
   }
   void out_byte(std::uint16_t port, std::uint8_t value);
   // Reads of port 3DAh since the Machine was built (for tests of the
   // synchronised paths).
-  std::uint64_t crt_status_reads() const { return crt_status_reads_; }
+  std::uint64_t crt_status_reads() const { return crt_status_.reads(); }
 
   // --- interrupt flag
   void disable_interrupts() { interrupts_enabled_ = false; }
@@ -143,7 +142,7 @@ class Machine {
   // speaker beeps, as a PC BIOS does.
   bool push_key(std::uint16_t key_code);
   int pending_keys() const;
-  bool input_ended() const { return input_ended_; }
+  bool input_ended() const { return keyboard_wait_.input_ended(); }
 
   // --- what the hosts show
   std::uint8_t video_mode() const { return read_byte(bda::segment, bda::video_mode); }
@@ -158,7 +157,7 @@ class Machine {
   };
   Cursor cursor() const;  // of the displayed page
   std::uint64_t beep_count() const { return beep_count_; }
-  std::uint16_t timer_divisor() const { return timer_divisor_; }
+  std::uint16_t timer_divisor() const { return speaker_timer_.divisor(); }
   std::uint64_t emulated_us() const { return emulated_us_; }
 
   // --- for tests: select the mode and active page directly.
@@ -186,21 +185,12 @@ class Machine {
   std::unique_ptr<std::uint8_t[]> memory_;
 
   bool interrupts_enabled_ = true;
-  bool crt_retrace_ = false;
-  std::uint64_t crt_status_reads_ = 0;
 
-  // Timer channel 2 and port 61h.
-  std::uint8_t port61_ = 0;
-  std::uint8_t timer_command_ = 0;
-  bool timer_low_byte_next_ = true;
-  std::uint8_t timer_low_ = 0;
-  std::uint16_t timer_divisor_ = 0;
+  CrtStatus crt_status_;
+  SpeakerTimer speaker_timer_;
+  KeyboardWait keyboard_wait_;
+  // Tones started: by port 61h, and by the BIOS for a full keyboard buffer.
   std::uint64_t beep_count_ = 0;
-
-  // Keyboard waits: the previous int 16h call was a status poll that found
-  // nothing, so a second empty poll is a wait for a key.
-  bool last_poll_empty_ = false;
-  bool input_ended_ = false;
 
   std::uint64_t emulated_us_ = 0;
 
