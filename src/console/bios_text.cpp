@@ -6,7 +6,6 @@
 
 #include "console/bios_video_call.h"
 #include "console/direct_screen.h"
-#include "console/fill_text_fallback.h"
 #include "console/runtime.h"
 #include "pc/bios_data_area.h"
 
@@ -69,6 +68,10 @@ char* fallback_fill_text(int ch, int count) {
 bool is_fallback_fill_text(const void* block) {
   return std::any_of(fallback_texts.begin(), fallback_texts.end(),
                      [block](const auto& text) { return block == text.data(); });
+}
+
+int get_video_mode() {
+  return bios_video::call(bios_video::get_video_mode).al();
 }
 
 void set_cursor_shape(int start, int end) {

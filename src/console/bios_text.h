@@ -22,7 +22,11 @@ void reset_screen();
 void write_text_at(const char* text, int attribute, int row, int col);
 // Double-line frame in attribute 0Ah; leaves the cursor at (row + 1, col + 1).
 void draw_frame(int row, int col, int height, int width);
-// `count` copies of `ch` and a NUL, from the heap; the caller owns it.
+// `count` copies of `ch` and a NUL, from the heap; the caller owns it. When
+// the heap has no room it hands out one of a few static texts instead.
 char* make_fill_string(int ch, int count);
+// Whether `block` is one of make_fill_string's static texts, which
+// heap_release leaves alone.
+bool is_fallback_fill_text(const void* block);
 
 }  // namespace console

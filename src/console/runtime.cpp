@@ -1,6 +1,6 @@
 #include "console/runtime.h"
 
-#include "console/fill_text_fallback.h"
+#include "console/bios_text.h"
 #include "console/platform.h"
 
 namespace console {

@@ -1,4 +1,4 @@
-#include "host/terminal/terminal_host.h"
+#include "host/terminal/keys_help.h"
 
 namespace host {
 

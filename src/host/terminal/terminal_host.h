@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <functional>
-#include <string>
 
 #include "host/terminal/key_decoder.h"
 #include "pc/machine.h"
@@ -29,9 +28,5 @@ struct TerminalOptions {
 // the terminal has gone away.
 int run_terminal(const TerminalOptions& options,
                  const std::function<int(pc::Machine&)>& program_main);
-
-// The keys of the terminal front end for --help, the fallbacks included:
-// lines of at most 78 columns, each ending in a newline.
-std::string terminal_keys_help();
 
 }  // namespace host
