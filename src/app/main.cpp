@@ -88,8 +88,9 @@ Key scripts:
   The next keystroke (or group) arrives only when the program waits for a
   key, and a snap is taken at such a wait, before it. When the script is used
   up the program shuts down as on quitting, a final snapshot is written and
-  calbrix exits with status 0. A script error exits with status 2 and runs
-  nothing.
+  calbrix exits with status 0. Keystrokes still in the script when the
+  program quits are a warning on standard error, the status still 0. A
+  script error exits with status 2 and runs nothing.
 
 Snapshots:
   text                  the screen as 25 lines of 80 code page 437 glyphs in
@@ -296,6 +297,19 @@ ScriptFile read_script_file(const std::string& path) {
   return result;
 }
 
+// The scripts' names in messages, in the order they are read.
+std::vector<std::string> script_names(const CommandLine& line) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < line.keys.size(); ++i) {
+    names.push_back(line.keys.size() == 1 ? "--keys" : "--keys script " + std::to_string(i + 1));
+  }
+  if (line.script_path) {
+    const std::string& path = *line.script_path;
+    names.push_back(path == "-" ? "script on standard input" : "script " + quoted(path));
+  }
+  return names;
+}
+
 // Every script, in order, into one; the first error ends the run.
 std::optional<host::KeyScript> read_scripts(const CommandLine& line) {
   host::KeyScript script;
@@ -303,16 +317,15 @@ std::optional<host::KeyScript> read_scripts(const CommandLine& line) {
     std::fprintf(stderr, "calbrix: %s\n", message.c_str());
     return std::nullopt;
   };
+  const std::vector<std::string> names = script_names(line);
   for (std::size_t i = 0; i < line.keys.size(); ++i) {
     if (const auto error = host::parse_key_script(line.keys[i], script)) {
-      const std::string source =
-          line.keys.size() == 1 ? "--keys" : "--keys script " + std::to_string(i + 1);
-      return fail(host::describe_script_error(*error, source));
+      return fail(host::describe_script_error(*error, names[i]));
     }
   }
   if (line.script_path) {
     const std::string& path = *line.script_path;
-    const std::string source = path == "-" ? "script on standard input" : "script " + quoted(path);
+    const std::string& source = names.back();
     const ScriptFile file = read_script_file(path);
     if (!file.error.empty()) return fail("cannot read " + source + ": " + file.error);
     if (const auto error = host::parse_key_script(file.text, script)) {
@@ -363,6 +376,7 @@ int main(int argc, char** argv) {
     host::HeadlessOptions options;
     options.adapter = line.adapter;
     options.format = line.format.value_or(host::SnapshotFormat::text);
+    options.script_names = script_names(line);
     const bool pictures = line.pictures.png_pattern || line.pictures.gif_path;
     if (!pictures) return host::run_headless(options, *script, run_calculator, stdout);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <ostream>
 #include <random>
 #include <regex>
@@ -233,13 +234,39 @@ TEST(HeadlessEndOfInput, ShutsDownWhereverTheProgramWaits) {
   const auto want = e2e::split_lines(plain.out);
   ASSERT_EQ(want.size(), e2e::text_snapshot_lines);
   EXPECT_TRUE(want.back().starts_with("@ cursor 18,0 visible shape 6,7 ")) << want.back();
-  for (const char* keys : {"F1", "F1 Enter", "1", "\"12\"", "F2 -", "%", "C-F1", "S-F1 F2"}) {
+  for (const char* keys : {"F1", "F1 Enter", "1", "\"12\"", "F2 -", "%", "C-F1", "S-F1"}) {
     const ProcessResult r = run_calbrix(headless({"--keys", keys}));
     expect_clean_exit(r);
     const auto got = e2e::split_lines(r.out);
     ASSERT_EQ(got.size(), e2e::text_snapshot_lines) << keys;
     for (std::size_t row = 0; row < 25; ++row) EXPECT_EQ(got[row], want[row]) << keys;
     EXPECT_TRUE(got.back().starts_with("@ cursor 18,0 visible shape 6,7 ")) << keys;
+  }
+}
+
+// Keys after the quit key never reach the program: a warning names how many
+// and where the first was written; the run still succeeds.
+TEST(HeadlessScripts, KeysLeftAfterQuittingAreAWarning) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string warning;
+  };
+  for (const Case& c : std::initializer_list<Case>{{{"--keys", "F3\nS-F1 snap\n\n  F2 [a b]"},
+                                                    "3 keystrokes of the script left, the "
+                                                    "first on --keys, line 4"},
+                                                   {{"--keys", "S-F1", "--keys", "snap\n# none\nx"},
+                                                    "1 keystroke of the script left, "
+                                                    "the first on --keys script 2, line 3"},
+                                                   {{"--keys", "[S-F1 x y]"}, ""},
+                                                   {{"--keys", "S-F1 snap"}, ""}}) {
+    const ProcessResult r = run_calbrix(headless(c.args));
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(e2e::split_lines(r.out).size(), e2e::text_snapshot_lines) << "the final snapshot";
+    if (c.warning.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.err, "calbrix: warning: the program quit with " + c.warning + "\n");
+    }
   }
 }
 

@@ -158,6 +158,22 @@ TEST(ScriptErrorMessage, EscapesEveryByteOutsidePrintableAscii) {
   EXPECT_EQ(host::escape_for_terminal("\x7F\x80"), "\\x7F\\x80");
 }
 
+// Each step's line and script, kept one mark a line: a group is where its
+// bracket opens.
+TEST(KeyScript, StepsKnowWhereTheyWereWritten) {
+  host::KeyScript script;
+  ASSERT_FALSE(host::parse_key_script("F1 F2\n\nsnap [a\nb]\n", script).has_value());
+  ASSERT_TRUE(host::parse_key_script("F1 Foo", script).has_value());
+  ASSERT_FALSE(host::parse_key_script("# first\nF3 F4", script).has_value());
+  ASSERT_EQ(script.steps.size(), 6u);
+  const std::pair<std::uint32_t, int> want[] = {{0, 1}, {0, 1}, {0, 3}, {0, 3}, {1, 2}, {1, 2}};
+  for (std::size_t i = 0; i < script.steps.size(); ++i) {
+    const host::ScriptPlace place = script.place_of(i);
+    EXPECT_EQ(std::make_pair(place.source, place.line), want[i]) << "step " << i;
+  }
+  EXPECT_EQ(script.places.size(), 3u);
+}
+
 // Scripts are read in order, each appending to the steps before it.
 TEST(KeyScript, ScriptsAppendInOrder) {
   host::KeyScript script;

@@ -1,6 +1,7 @@
 #include "host/headless/headless_host.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace host {
@@ -38,6 +39,32 @@ void HeadlessHost::write_snapshot(const pc::Machine& machine, bool ended) {
   if (!ended && on_snap_) on_snap_(machine);
 }
 
+HeadlessHost::Leftover HeadlessHost::leftover() const {
+  Leftover left;
+  for (std::size_t i = next_step_; i < script_.steps.size(); ++i) {
+    const ScriptStep& step = script_.steps[i];
+    if (step.kind != ScriptStep::Kind::keys) continue;
+    if (left.keys == 0) left.first_step = i;
+    left.keys += step.key_count;
+  }
+  return left;
+}
+
+namespace {
+
+void warn_of_leftover(const HeadlessHost::Leftover& left, const KeyScript& script,
+                      const std::vector<std::string>& names) {
+  if (left.keys == 0) return;
+  const ScriptPlace place = script.place_of(left.first_step);
+  const std::string source = place.source < names.size() ? names[place.source] : "the script";
+  std::fprintf(stderr,
+               "calbrix: warning: the program quit with %zu keystroke%s of the script left, the "
+               "first on %s, line %d\n",
+               left.keys, left.keys == 1 ? "" : "s", source.c_str(), place.line);
+}
+
+}  // namespace
+
 int run_headless(const HeadlessOptions& options, const KeyScript& script,
                  const std::function<int(pc::Machine&)>& program_main, std::FILE* out) {
   HeadlessHost host(script, options.format, options.text_snapshots ? out : nullptr);
@@ -45,6 +72,7 @@ int run_headless(const HeadlessOptions& options, const KeyScript& script,
   pc::Machine machine(options.adapter, &host);
   machine.run_program([&] { return program_main(machine); });
   host.write_final_snapshot(machine);
+  warn_of_leftover(host.leftover(), script, options.script_names);
   if (!options.text_snapshots) return 0;
   if (!host.output_ok() || std::fflush(out) != 0 || std::ferror(out)) {
     std::fprintf(stderr, "calbrix: cannot write the snapshots: %s\n", std::strerror(errno));

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/headless/key_script.h"
 #include "host/headless/snapshot.h"
@@ -36,6 +37,14 @@ class HeadlessHost : public pc::Host {
   // False once a write to `out` has failed.
   bool output_ok() const { return output_ok_; }
 
+  // The keystrokes the script still held when the program ended, and the
+  // step of the first of them.
+  struct Leftover {
+    std::size_t keys = 0;
+    std::size_t first_step = 0;
+  };
+  Leftover leftover() const;
+
  private:
   void write_snapshot(const pc::Machine& machine, bool ended);
 
@@ -53,11 +62,15 @@ struct HeadlessOptions {
   SnapshotFormat format = SnapshotFormat::text;
   bool text_snapshots = true;  // false: pictures only, nothing on `out`
   std::function<void(const pc::Machine&)> on_snap;
+  // The scripts' names for messages, in the order they were parsed.
+  std::vector<std::string> script_names;
 };
 
 // Runs the program on a fresh Machine driven by the script, writes the
-// snapshots and the final one to `out`. Returns the exit status: 0, or 1
-// (with a message on standard error) when the snapshots could not be written.
+// snapshots and the final one to `out`. Keystrokes left in the script after
+// the program has ended (it quit) are a warning on standard error. Returns
+// the exit status: 0, or 1 (with a message on standard error) when the
+// snapshots could not be written.
 int run_headless(const HeadlessOptions& options, const KeyScript& script,
                  const std::function<int(pc::Machine&)>& program_main, std::FILE* out);
 

@@ -1,5 +1,7 @@
 #include "host/headless/key_script.h"
 
+#include <algorithm>
+
 #include "host/key_names.h"
 
 namespace host {
@@ -18,6 +20,16 @@ bool is_space(char ch) {
 class ScriptParser {
  public:
   ScriptParser(std::string_view text, KeyScript& script) : text_(text), script_(script) {}
+
+  // Every step goes in here, with the line it was written on.
+  void add_step(const ScriptStep& step, int line) {
+    const ScriptPlace* last = script_.places.empty() ? nullptr : &script_.places.back();
+    if (!last || last->source != script_.sources || last->line != line) {
+      script_.places.push_back(
+          {static_cast<std::uint32_t>(script_.steps.size()), script_.sources, line});
+    }
+    script_.steps.push_back(step);
+  }
 
   std::optional<ScriptError> parse() {
     while (true) {
@@ -78,8 +90,8 @@ class ScriptParser {
   void add_key(std::uint16_t key_code) {
     script_.keys.push_back(key_code);
     if (!in_group_) {
-      script_.steps.push_back(
-          {ScriptStep::Kind::keys, static_cast<std::uint32_t>(script_.keys.size() - 1), 1});
+      add_step({ScriptStep::Kind::keys, static_cast<std::uint32_t>(script_.keys.size() - 1), 1},
+               line_);
     }
   }
 
@@ -101,8 +113,9 @@ class ScriptParser {
     const std::size_t count = script_.keys.size() - group_first_key_;
     // An empty group delivers nothing: no step at all.
     if (count > 0) {
-      script_.steps.push_back({ScriptStep::Kind::keys, static_cast<std::uint32_t>(group_first_key_),
-                               static_cast<std::uint32_t>(count)});
+      add_step({ScriptStep::Kind::keys, static_cast<std::uint32_t>(group_first_key_),
+                static_cast<std::uint32_t>(count)},
+               group_line_);
     }
     return std::nullopt;
   }
@@ -144,7 +157,7 @@ class ScriptParser {
       if (in_group_) {
         return error_here(word, "snap inside brackets", "a group arrives all at once");
       }
-      script_.steps.push_back({ScriptStep::Kind::snap, 0, 0});
+      add_step({ScriptStep::Kind::snap, 0, 0}, line_);
       return std::nullopt;
     }
     if (const auto key = parse_key_name(word)) {
@@ -183,12 +196,23 @@ class ScriptParser {
 std::optional<ScriptError> parse_key_script(std::string_view text, KeyScript& script) {
   const std::size_t steps_before = script.steps.size();
   const std::size_t keys_before = script.keys.size();
+  const std::size_t places_before = script.places.size();
   std::optional<ScriptError> error = ScriptParser(text, script).parse();
   if (error) {
     script.steps.resize(steps_before);
     script.keys.resize(keys_before);
+    script.places.resize(places_before);
+  } else {
+    ++script.sources;
   }
   return error;
+}
+
+ScriptPlace KeyScript::place_of(std::size_t step) const {
+  const auto after = std::upper_bound(
+      places.begin(), places.end(), step,
+      [](std::size_t s, const ScriptPlace& place) { return s < place.first_step; });
+  return after == places.begin() ? ScriptPlace{} : *(after - 1);
 }
 
 std::string describe_script_error(const ScriptError& error, std::string_view source) {

@@ -26,15 +26,28 @@ struct ScriptStep {
   std::uint32_t key_count = 0;
 };
 
+// Where steps were written: from step `first_step` on, line `line` of the
+// script numbered `source` (0 for the first parsed). One mark a line that
+// has steps, so that messages can name a step's line at no cost per key.
+struct ScriptPlace {
+  std::uint32_t first_step = 0;
+  std::uint32_t source = 0;
+  int line = 0;
+};
+
 // Steps of every script read so far; keys are kept in one flat list so that
 // a long script costs no allocation per keystroke.
 struct KeyScript {
   std::vector<ScriptStep> steps;
   std::vector<std::uint16_t> keys;
+  std::vector<ScriptPlace> places;
+  std::uint32_t sources = 0;  // scripts parsed
 
   std::span<const std::uint16_t> keys_of(const ScriptStep& step) const {
     return std::span<const std::uint16_t>(keys).subspan(step.first_key, step.key_count);
   }
+  // Where step `step` was written.
+  ScriptPlace place_of(std::size_t step) const;
 };
 
 struct ScriptError {
