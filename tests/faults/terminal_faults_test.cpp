@@ -33,6 +33,7 @@ constexpr std::string_view alternate_screen_on = "\x1b[?1049h",
                            alternate_screen_off = "\x1b[?1049l";
 constexpr std::string_view keypad_on = "\x1b[?1h", keypad_off = "\x1b[?1l";
 constexpr std::string_view cursor_hidden = "\x1b[?25l", cursor_shown = "\x1b[?25h";
+constexpr std::string_view bracketed_paste_on = "\x1b[?2004h", bracketed_paste_off = "\x1b[?2004l";
 
 const auto wait_time = milliseconds(10000);
 
@@ -49,8 +50,8 @@ std::string calbrix_path() {
 }
 
 bool ends_after(std::string_view output, std::string_view on, std::string_view off) {
-  const auto last_on = output.rfind(on);
-  return last_on == output.npos || output.rfind(off) > last_on;
+  const auto last_on = output.rfind(on), last_off = output.rfind(off);
+  return last_on == output.npos || (last_off != output.npos && last_off > last_on);
 }
 
 class TerminalFaults : public testing::Test {
@@ -69,6 +70,7 @@ class TerminalFaults : public testing::Test {
     if (IsSkipped()) return;
     ASSERT_TRUE(session_->read_until_contains(status_label, wait_time)) << "no first frame:\n"
                                                                         << session_->output();
+    EXPECT_NE(session_->output().find(bracketed_paste_on), std::string::npos);
     settle();
   }
 
@@ -101,7 +103,7 @@ class TerminalFaults : public testing::Test {
   }
 
   // The terminal as calbrix found it: its modes, the normal screen, the
-  // keypad in its normal mode, a visible cursor.
+  // keypad in its normal mode, bracketed paste off, a visible cursor.
   void expect_terminal_given_back() {
     const auto modes = session_->modes();
     ASSERT_TRUE(modes);
@@ -109,6 +111,7 @@ class TerminalFaults : public testing::Test {
     const std::string& out = session_->output();
     EXPECT_TRUE(ends_after(out, alternate_screen_on, alternate_screen_off));
     EXPECT_TRUE(ends_after(out, keypad_on, keypad_off));
+    EXPECT_TRUE(ends_after(out, bracketed_paste_on, bracketed_paste_off));
     EXPECT_TRUE(ends_after(out, cursor_hidden, cursor_shown));
   }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "pc/machine.h"
 #include "support/scripted_host.h"
 
@@ -80,6 +83,50 @@ TEST(BiosKeyboard, BufferHoldsFifteenAndDropsTheSixteenth) {
     EXPECT_EQ(m.read_word(pc::bda::segment, pc::bda::kbd_head),
               m.read_word(pc::bda::segment, pc::bda::kbd_tail));
   }
+}
+
+// A keystroke that finds the buffer full is dropped with a beep, as a PC
+// BIOS sounds it: each dropped key counts, the program's timer is untouched.
+TEST(BiosKeyboard, AFullBufferBeepsForEachKeyDropped) {
+  test_support::ScriptedHost host;
+  pc::Machine m(pc::Adapter::color, &host);
+  for (std::uint16_t k = 1; k <= 15; ++k) ASSERT_TRUE(m.push_key(k));
+  EXPECT_EQ(m.beep_count(), 0u);
+  EXPECT_FALSE(m.push_key(0x99));
+  EXPECT_FALSE(m.push_key(0x98));
+  EXPECT_EQ(m.beep_count(), 2u);
+  ASSERT_EQ(host.tones().size(), 2u);
+  EXPECT_NEAR(host.tones()[0], 896.0, 1.0);
+  EXPECT_EQ(m.timer_divisor(), 0);
+  EXPECT_EQ(read(m), 1);
+}
+
+// Every call of the service first lets the host put in what has arrived,
+// as the keyboard interrupt would have by then; a flush then discards it.
+struct ArrivingHost : test_support::ScriptedHost {
+  std::vector<std::uint16_t> arriving;
+  int polls = 0;
+  void keyboard_polled(pc::Machine& machine) override {
+    ++polls;
+    for (std::uint16_t k : arriving) machine.push_key(k);
+    arriving.clear();
+  }
+};
+
+TEST(BiosKeyboard, EveryCallLetsTheHostPutInWhatHasArrived) {
+  ArrivingHost host;
+  pc::Machine m(pc::Adapter::color, &host);
+  host.arriving = {0x3B00, 0x2D78};
+  const Poll first = poll(m);  // no wait: the keys were there by the call
+  EXPECT_TRUE(first.pending);
+  EXPECT_EQ(first.key, 0x3B00);
+  EXPECT_EQ(host.waits(), 0);
+  EXPECT_EQ(read(m), 0x3B00);
+  host.arriving = {0x1579};
+  EXPECT_EQ(read(m), 0x2D78);
+  EXPECT_EQ(read(m), 0x1579);
+  EXPECT_EQ(host.polls, 4);
+  EXPECT_EQ(host.waits(), 0);
 }
 
 TEST(BiosKeyboard, HeadAndTailLiveInTheDataArea) {

@@ -374,15 +374,104 @@ TEST_F(TerminalTest, CtrlKeysAndTheKeypadAreKeys) {
   EXPECT_EQ(calbrix.wait_to_show(snapshots[1]), "");
 }
 
-TEST_F(TerminalTest, APastedBurstIsTypedKeyByKey) {
-  // Eight digits fit the hexadecimal entry; the rest of that line is ignored.
-  const std::string text = "12345678901234567890\r5a\r%1011\r";
+// Keys that arrive together (one send-keys, one write to the terminal) are
+// type-ahead in the BIOS buffer, as the same keys in a headless group are:
+// the oldest is handled and the pass's flush discards the rest.
+struct BurstCase {
+  const char* name;
+  std::vector<std::string> keys;  // tmux's names, sent at once
+  std::string group;              // the same keys in the headless notation
+  bool during_title = false;
+  int bells = 1;  // the title's beep, and one for a burst that overflows
+};
+
+void PrintTo(const BurstCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BurstTest : public TerminalTest, public testing::WithParamInterface<BurstCase> {};
+
+TEST_P(BurstTest, ShowsWhatTheHeadlessGroupShows) {
+  const BurstCase& c = GetParam();
+  const std::vector<Snapshot> snapshots = headless("snap [ " + c.group + " ] snap");
+  Calbrix calbrix;
+  TmuxPane& pane = calbrix.pane();
+  if (c.during_title) {
+    ASSERT_TRUE(pane.wait_for_text("C A L B R I X", seconds(5)));
+    // The title ends with its beep: none yet, so the keys come while it plays.
+    ASSERT_EQ(pane.bells(), 0) << "the title was over";
+  } else {
+    ASSERT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+  }
+  std::vector<std::string> keys = {"--"};
+  keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+  pane.send_keys(keys);
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[1]), "");
+  EXPECT_TRUE(TmuxPane::wait_until([&] { return pane.bells() == c.bells; }, seconds(2)))
+      << pane.bells() << " bells";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, BurstTest,
+    testing::Values(
+        // The help page's flush discards the x: the page stays.
+        BurstCase{"HelpAndX", {"F1", "x"}, "F1 x"},
+        // The percent sign discards what is pending: binary entry starts empty.
+        BurstCase{"PercentAndDigits", {"%", "1", "0", "1"}, "% 1 0 1"},
+        BurstCase{"F5Twice", {"F5", "F5"}, "F5 F5"},
+        BurstCase{"F2TwiceDuringTheTitle", {"F2", "F2"}, "F2 F2", true},
+        // Entry reads the pending digits; the flush comes only after Enter.
+        BurstCase{"DigitsAndEnterDuringTheTitle", {"1", "2", "Enter", "3"}, "1 2 Enter 3", true},
+        // 15 fit: the 16th (Enter) and 17th are dropped with a beep each, the
+        // terminal rings once; entry still waits with its eight digits.
+        BurstCase{"OverflowingTheBuffer",
+                  {"1", "2", "3", "4", "5", "6", "7", "8", "9", "a", "b", "c", "d", "e", "f",
+                   "Enter", "F5"},
+                  "1 2 3 4 5 6 7 8 9 a b c d e f Enter F5",
+                  false,
+                  2}),
+    [](const testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.name); });
+
+// Pasted text as a headless script types it, one key at each wait: line ends
+// are Enter, characters without a key on a US keyboard are left out.
+std::string typed_one_by_one(const std::string& text) {
   std::string script;
-  for (char ch : text) script += ch == '\r' ? " Enter" : std::string(" ") + ch;
-  const std::vector<Snapshot> snapshots = headless(script + " snap");
+  for (const char ch : text) {
+    if (ch == '\r' || ch == '\n') {
+      script += " Enter";
+    } else if (ch == '\t') {
+      script += " Tab";
+    } else if (ch >= 0x20 && ch < 0x7F) {
+      script += std::string(" \"") + (ch == '"' || ch == '\\' ? "\\" : "") + ch + '"';
+    }
+  }
+  return script;
+}
+
+TEST_F(TerminalTest, APasteIsTypedKeyByKeyLosingNothing) {
+  // 40 keys: more than the buffer holds, and each line's first key would
+  // flush the rest if they came as type-ahead. Eight digits fit the
+  // hexadecimal entry; the rest of that line is ignored. The accented
+  // letter has no key and is left out.
+  const std::string text = "12345678901234567890\r5a\r%1011\n-7\t\xc3\xa9 F\r";
+  const std::vector<Snapshot> snapshots = headless(typed_one_by_one(text) + " snap");
   Calbrix calbrix;
   ASSERT_TRUE(calbrix.pane().wait_for_text("BASE:16"));
   calbrix.pane().paste(text);
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+}
+
+// The end of a paste lost on the way: after a second without a byte the
+// keys are keys again (F5, which entry ignores, not the text [15~).
+TEST_F(TerminalTest, APasteThatNeverEndsLetsKeysThroughAgain) {
+  const std::vector<Snapshot> snapshots = headless("1 2 F5 Enter snap");
+  Calbrix calbrix;
+  ASSERT_TRUE(calbrix.pane().wait_for_text("BASE:16"));
+  calbrix.pane().send_bytes("\x1B[200~12");
+  ASSERT_TRUE(calbrix.pane().wait_for_text("(HEX)Number:12"));
+  std::this_thread::sleep_for(milliseconds(1200));
+  calbrix.pane().send_keys({"F5"});
+  calbrix.pane().send_keys({"Enter"});
   EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
 }
 
