@@ -105,6 +105,8 @@ class TerminalFaults : public testing::Test {
   // The terminal as calbrix found it: its modes, the normal screen, the
   // keypad in its normal mode, bracketed paste off, a visible cursor.
   void expect_terminal_given_back() {
+    // What calbrix wrote last may not have been read yet.
+    session_->read_until_quiet(milliseconds(20), milliseconds(1000));
     const auto modes = session_->modes();
     ASSERT_TRUE(modes);
     EXPECT_TRUE(pty::same_modes(*modes, session_->initial_modes()));
