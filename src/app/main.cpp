@@ -31,7 +31,7 @@ constexpr int exit_usage = 2;
 
 constexpr std::string_view usage_text = R"(Usage:
   calbrix [--adapter color|mono] [--palette ansi] [--turbo] [--no-bell]
-          [--esc-delay MS]
+          [--esc-delay MS] [--record FILE] [--shot-dir DIR]
   calbrix --headless [--keys TEXT]... [--script FILE|-] [--format text|json]
           [--png PATTERN] [--gif FILE [--frame-ms N]] [--scale N]
           [--adapter color|mono]
@@ -51,6 +51,11 @@ Options:
   --esc-delay MS        terminal: how long Esc waits for a digit (the F-key
                         fallback) or the rest of a sequence, in milliseconds
                         (default: $ESCDELAY, else 1500)
+  --record FILE         terminal: record the session as an asciicast v2 file
+                        (asciinema play FILE replays it)
+  --shot-dir DIR        terminal: where F12 writes its screenshots
+                        (calbrix-YYYYMMDD-HHMMSS.png; default the current
+                        directory)
   --headless            run from key scripts, without a terminal
   --keys TEXT           headless: a key script; may be given several times
   --script FILE|-       headless: a key script file (- reads standard input),
@@ -123,6 +128,8 @@ struct CommandLine {
   bool turbo = false;
   bool no_bell = false;
   std::optional<int> escape_delay_ms;
+  std::optional<std::string> record_path;
+  std::optional<std::string> shot_dir;
 };
 
 struct UsageError {
@@ -177,6 +184,10 @@ class OptionReader {
         const std::string_view v = value(arg, attached);
         line.escape_delay_ms = parse_escape_delay(v);
         if (!line.escape_delay_ms) bad_value(arg, v, "milliseconds from 0 to 10000");
+      } else if (arg == "--record") {
+        line.record_path = value(arg, attached);
+      } else if (arg == "--shot-dir") {
+        line.shot_dir = value(arg, attached);
       } else if (arg == "--keys") {
         line.keys.emplace_back(value(arg, attached));
       } else if (arg == "--script") {
@@ -251,6 +262,8 @@ class OptionReader {
       if (line.escape_delay_ms) {
         throw UsageError{"--esc-delay is for the terminal, not --headless"};
       }
+      if (line.record_path) throw UsageError{"--record is for the terminal, not --headless"};
+      if (line.shot_dir) throw UsageError{"--shot-dir is for the terminal, not --headless"};
       return;
     }
     const char* headless_only = !line.keys.empty()          ? "--keys"
@@ -409,6 +422,8 @@ int main(int argc, char** argv) {
   options.ansi_palette = line.palette.has_value();
   options.turbo = line.turbo;
   options.bell = !line.no_bell;
+  options.record_path = line.record_path;
+  if (line.shot_dir) options.shot_dir = *line.shot_dir;
   // ESCDELAY as ncurses reads it: a value that is no number is passed over.
   const char* escdelay = std::getenv("ESCDELAY");
   if (auto ms = line.escape_delay_ms ? line.escape_delay_ms

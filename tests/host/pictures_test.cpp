@@ -132,11 +132,13 @@ TEST(Png, AFileThatCannotBeWrittenIsSaidAndLeftNoTrace) {
   const std::string missing = dir.file("no/such/dir/shot.png");
   const auto failure = host::write_png(missing, test_screen(pc::Adapter::color));
   ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(*failure, "cannot write " + missing + ": No such file or directory");
+  EXPECT_EQ(*failure, "No such file or directory");
+  EXPECT_FALSE(fs::exists(missing));
 
   const auto full = host::write_png("/dev/full", test_screen(pc::Adapter::color));
   ASSERT_TRUE(full.has_value());
-  EXPECT_EQ(*full, "cannot write /dev/full: No space left on device");
+  EXPECT_EQ(*full, "No space left on device");
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));  // the device stays
 }
 
 TEST(Gif, FramesDecodeToTheRastersDotsAndRepeatsLengthenTheFrameBefore) {

@@ -60,7 +60,10 @@ bool write_rows(std::FILE* file, const raster::Image& image, png_bytepp rows, Pn
 
 std::optional<std::string> write_png(const std::string& path, const raster::Image& image) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return "cannot write " + path + ": " + std::strerror(errno);
+  if (!file) {
+    const int cause = errno;
+    return std::string(std::strerror(cause));
+  }
   std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
   for (int y = 0; y < image.height; ++y) {
     rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(
@@ -76,10 +79,8 @@ std::optional<std::string> write_png(const std::string& path, const raster::Imag
   if (written && flushed && closed) return std::nullopt;
   discard_file(path);
   const int cause = !flushed ? flush_errno : write_errno;
-  return "cannot write " + path + ": " +
-         (cause != 0               ? std::strerror(cause)
-          : errors.message.empty() ? "write failed"
-                                   : errors.message);
+  if (cause != 0) return std::string(std::strerror(cause));
+  return errors.message.empty() ? std::string("write failed") : errors.message;
 }
 
 }  // namespace host

@@ -8,8 +8,9 @@
 
 namespace host {
 
-// Writes the image as a 4-bit palette PNG. Returns a message saying why the
-// file could not be written, or nothing on success; a failed file is removed.
+// Writes the image as a 4-bit palette PNG. Returns why the file could not be
+// written (the system's or libpng's reason, without the path), or nothing on
+// success; a failed file is removed.
 std::optional<std::string> write_png(const std::string& path, const raster::Image& image);
 
 }  // namespace host

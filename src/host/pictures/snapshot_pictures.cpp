@@ -76,7 +76,9 @@ void SnapshotPictures::take(const pc::Machine& machine) {
       options_.scale > 1 ? raster::scaled(image_, options_.scale) : raster::Image{};
   const raster::Image& picture = options_.scale > 1 ? scaled : image_;
   if (png_) {
-    if (const auto failure = write_png(png_->name(taken_), picture)) error_ = *failure;
+    const std::string name = png_->name(taken_);
+    if (const auto failure = write_png(name, picture))
+      error_ = "cannot write " + name + ": " + *failure;
   }
   if (gif_) gif_->add_frame(picture);
 }

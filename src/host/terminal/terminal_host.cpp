@@ -21,10 +21,13 @@
 #include "host/terminal/key_bar.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_stuffer.h"
+#include "host/terminal/screenshot.h"
+#include "host/terminal/session_recording.h"
 #include "host/terminal/terminal_screen.h"
 #include "host/terminal/terminal_signals.h"
 #include "host/terminal/user_locale.h"
 #include "pc/bios_data_area.h"
+#include "pc/keyboard_codes.h"
 
 namespace host {
 
@@ -233,10 +236,18 @@ std::optional<Clock::time_point> TerminalHost::next_deadline() const {
 // Typed keys go into the BIOS buffer at once, unless a paste is still being
 // typed: then they wait behind it. Keys that leave other programs still go
 // to the PC, as they would on it; the key bar (or the title) also says how
-// calbrix is left.
-void TerminalHost::take_keys(pc::Machine& machine, const std::vector<std::uint16_t>& typed) {
-  for (std::uint16_t key : typed) {
+// calbrix is left. F12 is the host's screenshot key, which the PC never
+// sees (its BIOS would drop the key anyway).
+void TerminalHost::take_keys(pc::Machine& machine, const std::vector<std::uint16_t>& keys) {
+  std::vector<std::uint16_t> typed;
+  typed.reserve(keys.size());
+  for (std::uint16_t key : keys) {
+    if (key == pc::key::f(12)) {
+      screen_.say(take_screenshot(machine, options_.shot_dir, std::time(nullptr)));
+      continue;
+    }
     if (is_leave_attempt(key)) screen_.say(leave_hint(screen_.utf8()));
+    typed.push_back(key);
   }
   if (stuffer_.empty()) {
     typing_ = true;
@@ -269,14 +280,23 @@ int run_terminal(const TerminalOptions& options,
     return 2;
   }
   if (const auto warning = take_user_locale()) std::fprintf(stderr, "%s\n", warning->c_str());
+  std::unique_ptr<SessionRecording> recording;
+  if (options.record_path) {
+    std::string error;
+    recording = SessionRecording::open(*options.record_path, error);
+    if (!recording) {
+      std::fprintf(stderr, "calbrix: %s\n", error.c_str());
+      return 2;
+    }
+  }
   SignalsInstalled signals;
   if (!signals.ok) {
     std::perror("calbrix: cannot set up signal handling");
     return 2;
   }
   std::string error;
-  std::unique_ptr<TerminalScreen> screen =
-      TerminalScreen::open({options.adapter, options.ansi_palette, options.no_color}, error);
+  std::unique_ptr<TerminalScreen> screen = TerminalScreen::open(
+      {options.adapter, options.ansi_palette, options.no_color, recording.get()}, error);
   if (!screen) {
     std::fprintf(stderr, "calbrix: %s\n", error.c_str());
     return 2;
@@ -297,9 +317,17 @@ int run_terminal(const TerminalOptions& options,
     // What was typed but not read never reaches the shell.
     tcflush(STDIN_FILENO, TCIFLUSH);
   }
-  if (host.stop_signal()) return 128 + host.stop_signal();
-  if (host.hung_up()) return 128 + SIGHUP;
-  return status;
+  int exit_status = status;
+  if (host.hung_up()) exit_status = 128 + SIGHUP;
+  if (host.stop_signal()) exit_status = 128 + host.stop_signal();
+  if (recording) {
+    recording->finish();
+    if (!recording->error().empty()) {
+      std::fprintf(stderr, "calbrix: %s\n", recording->error().c_str());
+      if (exit_status == 0) exit_status = 1;
+    }
+  }
+  return exit_status;
 }
 
 }  // namespace host

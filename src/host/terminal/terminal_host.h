@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "host/terminal/key_decoder.h"
 #include "pc/machine.h"
@@ -17,13 +19,17 @@ struct TerminalOptions {
   bool bell = true;           // false with --no-bell: the speaker is silent
   // ESCDELAY or --esc-delay: how long an Esc waits for what follows it.
   std::chrono::milliseconds escape_delay = KeyDecoder::default_escape_delay;
+  std::optional<std::string> record_path;  // --record: an asciicast v2 file
+  std::string shot_dir = ".";              // --shot-dir: where F12 puts its PNG
 };
 
 // Runs the program (the callable, given the Machine to bind to) on a Machine
 // shown in the terminal on standard input and output; gives the terminal
 // back in every ending. Returns the process exit status: the program's; 2
 // (with a message on standard error) when standard input or output is no
-// terminal or the terminal cannot be driven; 128 + the signal's number after
+// terminal, the terminal cannot be driven or the recording cannot be
+// opened; 1 when the recording could not be written to its end (the status
+// is kept when it says more); 128 + the signal's number after
 // a signal whose default action ends the process; 129, as for SIGHUP, when
 // the terminal has gone away.
 int run_terminal(const TerminalOptions& options,

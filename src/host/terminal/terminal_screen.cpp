@@ -143,7 +143,8 @@ constexpr std::string_view headless_hint = ", or run calbrix --headless without 
 // Without colours (NO_COLOR), a colour adapter's attributes are shown as the
 // monochrome adapter shows them: normal, bright, underline, reverse.
 TerminalScreen::TerminalScreen(const ScreenOptions& options, ColorDepth depth)
-    : encoder_(capabilities(depth), options.no_color ? pc::Adapter::mono : options.adapter, depth) {
+    : recording_(options.recording),
+      encoder_(capabilities(depth), options.no_color ? pc::Adapter::mono : options.adapter, depth) {
   // enacs readies the alternate set where smacs alone does not reach it.
   enter_screen_ = terminfo_string("smcup") + terminfo_string("enacs");
   exit_screen_ = terminfo_string("rmcup");
@@ -236,6 +237,7 @@ void TerminalScreen::write_owed() {
   while (done < owed_.size()) {
     const ssize_t n = write(out_fd_, owed_.data() + done, owed_.size() - done);
     if (n > 0) {
+      if (recording_) recording_->output({owed_.data() + done, static_cast<std::size_t>(n)});
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       if (terminal_signals::terminating_signal()) break;
@@ -279,6 +281,7 @@ void TerminalScreen::read_size() {
     columns_ = terminfo_number("cols") > 0 ? terminfo_number("cols") : 80;
   }
   encoder_.set_size(rows_, columns_);
+  if (recording_) recording_->size(columns_, rows_);
 }
 
 // Attributes, colours and the alternate set back to normal, the cursor shown

@@ -18,6 +18,7 @@
 #include "host/terminal/host_message.h"
 #include "host/terminal/key_sequences.h"
 #include "host/terminal/palette.h"
+#include "host/terminal/session_recording.h"
 #include "host/terminal/terminal_encoder.h"
 #include "pc/machine.h"
 
@@ -27,6 +28,8 @@ struct ScreenOptions {
   pc::Adapter adapter = pc::Adapter::color;
   bool ansi_palette = false;
   bool no_color = false;  // NO_COLOR: the monochrome adapter's attributes, no colour
+  // --record: every byte the terminal takes, and its size, go here too.
+  SessionRecording* recording = nullptr;
 };
 
 class TerminalScreen {
@@ -113,6 +116,7 @@ class TerminalScreen {
   // Waits until the owed output is taken, or the time allowed has passed.
   void wait_for_owed();
 
+  SessionRecording* recording_;
   bool open_ = false;  // the terminal is ours
   termios saved_modes_{};
   int out_fd_ = STDOUT_FILENO;

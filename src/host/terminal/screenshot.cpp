@@ -1,0 +1,45 @@
+#include "host/terminal/screenshot.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "host/pictures/png_file.h"
+#include "host/raster/raster.h"
+
+namespace host {
+
+namespace {
+
+// More shots than this in one second are refused rather than searched for.
+constexpr int max_attempts = 100;
+
+}  // namespace
+
+std::string screenshot_name(const std::tm& when, int attempt) {
+  char name[64];
+  std::snprintf(name, sizeof name, "calbrix-%04d%02d%02d-%02d%02d%02d", when.tm_year + 1900,
+                when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
+  std::string text = name;
+  if (attempt > 1) text += "-" + std::to_string(attempt);
+  return text + ".png";
+}
+
+std::string take_screenshot(const pc::Machine& machine, const std::string& dir, std::time_t now) {
+  namespace fs = std::filesystem;
+  std::tm local{};
+  localtime_r(&now, &local);
+  for (int attempt = 1; attempt <= max_attempts; ++attempt) {
+    const std::string name = screenshot_name(local, attempt);
+    const fs::path path = fs::path(dir) / name;
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(path, error))) continue;
+    if (const auto failure = write_png(path.string(), raster::render(raster::screen_of(machine)))) {
+      return "Screenshot not saved: " + *failure;
+    }
+    return "Screenshot saved: " + name;
+  }
+  return "Screenshot not saved: too many in one second";
+}
+
+}  // namespace host

@@ -1,0 +1,191 @@
+#include "host/terminal/session_recording.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+namespace host {
+
+namespace {
+
+// The length of the UTF-8 character that `lead` starts, or 0 when it
+// starts none.
+std::size_t utf8_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+bool continuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
+// What may follow a lead byte: no overlong form, no surrogate, nothing past
+// U+10FFFF.
+bool second_byte_allowed(unsigned char lead, unsigned char second) {
+  if (!continuation(second)) return false;
+  if (lead == 0xE0) return second >= 0xA0;
+  if (lead == 0xED) return second < 0xA0;
+  if (lead == 0xF0) return second >= 0x90;
+  if (lead == 0xF4) return second < 0x90;
+  return true;
+}
+
+unsigned char byte_at(std::string_view bytes, std::size_t at) {
+  return static_cast<unsigned char>(bytes[at]);
+}
+
+// Whether bytes[at, at + length) is one valid UTF-8 character.
+bool valid_utf8_at(std::string_view bytes, std::size_t at, std::size_t length) {
+  if (length == 0 || at + length > bytes.size()) return false;
+  if (length == 1) return true;
+  if (!second_byte_allowed(byte_at(bytes, at), byte_at(bytes, at + 1))) return false;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (!continuation(byte_at(bytes, at + i))) return false;
+  }
+  return true;
+}
+
+void append_escaped(std::string& out, unsigned code) {
+  char text[8];
+  std::snprintf(text, sizeof text, "\\u%04x", code);
+  out += text;
+}
+
+}  // namespace
+
+std::string json_string_body(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte == '"' || byte == '\\') {
+      out += '\\';
+      out += static_cast<char>(byte);
+      ++i;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      append_escaped(out, byte);
+      ++i;
+    } else if (byte < 0x80) {
+      out += static_cast<char>(byte);
+      ++i;
+    } else if (const std::size_t length = utf8_length(byte); valid_utf8_at(bytes, i, length)) {
+      out.append(bytes.substr(i, length));
+      i += length;
+    } else {
+      append_escaped(out, byte);
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::size_t incomplete_utf8_tail(std::string_view bytes) {
+  // A character is at most 4 bytes: its lead is among the last 3.
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const std::size_t at = bytes.size() - back;
+    const unsigned char lead = byte_at(bytes, at);
+    if (continuation(lead)) continue;
+    const std::size_t length = utf8_length(lead);
+    if (length <= back) return 0;  // complete, or no character's start
+    // Only a start that can still become a valid character waits.
+    if (back >= 2 && !second_byte_allowed(lead, byte_at(bytes, at + 1))) return 0;
+    for (std::size_t i = 2; i < back; ++i) {
+      if (!continuation(byte_at(bytes, at + i))) return 0;
+    }
+    return back;
+  }
+  return 0;
+}
+
+std::unique_ptr<SessionRecording> SessionRecording::open(const std::string& path,
+                                                         std::string& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    const int cause = errno;
+    error = "cannot record to " + path + ": " + std::strerror(cause);
+    return nullptr;
+  }
+  return std::unique_ptr<SessionRecording>(new SessionRecording(path, fd));
+}
+
+SessionRecording::~SessionRecording() {
+  finish();
+  ::close(fd_);
+}
+
+double SessionRecording::seconds() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void SessionRecording::size(int width, int height) {
+  if (!started_) {
+    started_ = true;
+    width_ = width;
+    height_ = height;
+    start_ = std::chrono::steady_clock::now();
+    const char* term = std::getenv("TERM");
+    char head[96];
+    std::snprintf(head, sizeof head, "{\"version\": 2, \"width\": %d, \"height\": %d, ", width,
+                  height);
+    write_line(std::string(head) + "\"timestamp\": " + std::to_string(std::time(nullptr)) +
+               ", \"env\": {\"TERM\": \"" + json_string_body(term ? term : "") + "\"}}\n");
+    return;
+  }
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  char line[96];
+  std::snprintf(line, sizeof line, "[%.6f, \"r\", \"%dx%d\"]\n", seconds(), width, height);
+  write_line(line);
+}
+
+void SessionRecording::output(std::string_view bytes) {
+  if (!started_ || bytes.empty()) return;
+  held_.append(bytes);
+  const std::size_t keep = incomplete_utf8_tail(held_);
+  if (keep == held_.size()) return;
+  const std::string_view whole(held_.data(), held_.size() - keep);
+  char time[40];
+  std::snprintf(time, sizeof time, "[%.6f, \"o\", \"", seconds());
+  write_line(time + json_string_body(whole) + "\"]\n");
+  held_.erase(0, held_.size() - keep);
+}
+
+void SessionRecording::finish() {
+  if (!started_ || held_.empty()) return;
+  char time[40];
+  std::snprintf(time, sizeof time, "[%.6f, \"o\", \"", seconds());
+  write_line(time + json_string_body(held_) + "\"]\n");
+  held_.clear();
+}
+
+void SessionRecording::write_line(const std::string& line) {
+  if (!error_.empty()) return;
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      const int cause = n < 0 ? errno : ENOSPC;
+      error_ = "the recording " + path_ + " stopped: " + std::strerror(cause);
+      // A part of a line would leave the file unreadable: cut it off.
+      if (done > 0 && ftruncate(fd_, length_) == 0) lseek(fd_, length_, SEEK_SET);
+      return;
+    }
+  }
+  length_ += static_cast<long long>(line.size());
+}
+
+}  // namespace host

@@ -1,0 +1,64 @@
+// A recording of a terminal session as an asciicast v2 file: a header line
+// (version 2, the terminal's size at the start, the time, TERM), then one
+// line per event, [seconds, "o", bytes written to the terminal] or
+// [seconds, "r", "WxH"] for a resize.
+//
+// Every line goes to the file in one write of its own, and a write that
+// fails is cut off again, so the file holds whole lines and is a valid
+// recording whenever and however calbrix ends.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+class SessionRecording {
+ public:
+  // Creates (or empties) the file. Null, with the reason in `error`, when it
+  // cannot be opened.
+  static std::unique_ptr<SessionRecording> open(const std::string& path, std::string& error);
+  SessionRecording(const SessionRecording&) = delete;
+  SessionRecording& operator=(const SessionRecording&) = delete;
+  ~SessionRecording();
+
+  // The terminal's size: the first call writes the header, later ones a
+  // resize event when the size has changed.
+  void size(int width, int height);
+  // Bytes the terminal has taken. A UTF-8 character cut by the end of a
+  // write waits for the rest, so every event holds whole characters.
+  void output(std::string_view bytes);
+  // Writes what is still held back. The file stays open.
+  void finish();
+
+  // Why recording stopped (a write failed: disk full), or empty.
+  const std::string& error() const { return error_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  SessionRecording(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  void write_line(const std::string& line);
+  double seconds() const;
+
+  std::string path_;
+  int fd_;
+  long long length_ = 0;  // bytes of whole lines in the file
+  bool started_ = false;
+  int width_ = 0, height_ = 0;
+  std::chrono::steady_clock::time_point start_{};
+  std::string held_;  // the start of a UTF-8 character cut by a write's end
+  std::string error_;
+};
+
+// `bytes` as the inside of a JSON string. Valid UTF-8 stays as it is, with
+// " and \ escaped and control characters as \u00XX; a byte that is no part
+// of a UTF-8 character is taken as Latin-1 (\u00XX), since JSON holds text.
+std::string json_string_body(std::string_view bytes);
+
+// How many bytes at the end of `bytes` begin a UTF-8 character that is not
+// complete yet (0 to 3).
+std::size_t incomplete_utf8_tail(std::string_view bytes);
+
+}  // namespace host

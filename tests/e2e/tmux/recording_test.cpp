@@ -1,0 +1,230 @@
+// calbrix --record in a real terminal (tmux): the recording, replayed by
+// libvterm, shows what the terminal showed; F12 writes a screenshot.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "calbrix_process.h"
+#include "json_reader.h"
+#include "snapshot_text.h"
+#include "terminal_cells.h"
+#include "tmux_pane.h"
+
+namespace e2e {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr int pane_rows = 26, pane_columns = 80;
+constexpr int picture_rows = 18;  // what calbrix leaves above the prompt
+
+std::string utf8(std::uint32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+int color_number(const VTermColor& color, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color)) {
+    return -1;
+  }
+  return VTERM_COLOR_IS_INDEXED(&color) ? color.indexed.idx : -2;
+}
+
+// What a recording's events do to a terminal: checks every line (the
+// header, then [time, "o"|"r", text]) and replays them in libvterm.
+struct Replay {
+  TerminalGrid grid;
+  std::string error;  // the first line that is not a valid recording
+  int width = 0, height = 0;
+  std::string output;  // every "o" event's bytes
+};
+
+Replay replay(const std::string& path) {
+  Replay r;
+  const std::vector<std::string> lines = split_lines(read_text_file(path));
+  if (lines.empty()) {
+    r.error = "empty";
+    return r;
+  }
+  const auto header = parse_json(lines[0], &r.error);
+  if (!header || !header->find("version") || header->find("version")->number != "2" ||
+      !header->find("width") || !header->find("height") || !header->find("timestamp")) {
+    r.error = "bad header: " + lines[0];
+    return r;
+  }
+  r.width = std::stoi(header->find("width")->number);
+  r.height = std::stoi(header->find("height")->number);
+  std::unique_ptr<VTerm, void (*)(VTerm*)> vt(vterm_new(r.height, r.width), vterm_free);
+  vterm_set_utf8(vt.get(), 1);
+  VTermScreen* screen = vterm_obtain_screen(vt.get());
+  vterm_screen_enable_altscreen(screen, 1);
+  vterm_screen_reset(screen, 1);
+  double last_time = 0;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const auto event = parse_json(lines[i], &r.error);
+    if (!event || event->array.size() != 3 || event->array[0].number.empty() ||
+        event->array[2].type != JsonValue::Type::string) {
+      r.error = "bad event on line " + std::to_string(i + 1) + ": " + lines[i];
+      return r;
+    }
+    const double time = std::stod(event->array[0].number);
+    if (time < last_time) r.error = "time goes back on line " + std::to_string(i + 1);
+    last_time = time;
+    const std::string& kind = event->array[1].string;
+    const std::string& data = event->array[2].string;
+    if (kind == "o") {
+      vterm_input_write(vt.get(), data.data(), data.size());
+      r.output += data;
+    } else if (kind == "r") {
+      r.width = std::stoi(data.substr(0, data.find('x')));
+      r.height = std::stoi(data.substr(data.find('x') + 1));
+      vterm_set_size(vt.get(), r.height, r.width);
+    } else {
+      r.error = "unknown event on line " + std::to_string(i + 1);
+    }
+  }
+  for (int row = 0; row < r.height; ++row) {
+    std::vector<TerminalCell>& cells = r.grid.emplace_back();
+    for (int col = 0; col < r.width; ++col) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen, VTermPos{row, col}, &cell);
+      TerminalCell c;
+      c.glyph = cell.chars[0] ? utf8(cell.chars[0]) : " ";
+      c.fg = color_number(cell.fg, true);
+      c.bg = color_number(cell.bg, false);
+      c.bold = cell.attrs.bold;
+      c.blink = cell.attrs.blink;
+      c.underline = cell.attrs.underline != 0;
+      c.reverse = cell.attrs.reverse;
+      cells.push_back(c);
+    }
+  }
+  return r;
+}
+
+std::string grid_text(const TerminalGrid& grid) {
+  std::string text;
+  for (const auto& row : grid) {
+    for (const TerminalCell& cell : row) text += cell.glyph;
+    text += '\n';
+  }
+  return text;
+}
+
+class RecordingTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+// calbrix recording into the pane's directory, its status after it.
+std::string recorded_command(const std::string& cast, const std::string& dir) {
+  return shell_quote(calbrix_path()) + " --record " + shell_quote(cast) + " --shot-dir " +
+         shell_quote(dir) + "; echo status=$?; exec sleep 3600";
+}
+
+std::vector<std::string> pngs_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("calbrix-") && name.ends_with(".png")) names.push_back(name);
+  }
+  return names;
+}
+
+TEST_F(RecordingTest, ReplaysToTheScreenTheTerminalShowedAndF12TakesAScreenshot) {
+  PaneOptions options;
+  options.height = pane_rows;
+  TmuxPane pane(recorded_command("session.cast", "."), options);
+  const std::string cast = pane.dir() + "/session.cast";
+  // A key ends the title; the number typed after it is entered.
+  ASSERT_TRUE(pane.wait_for_text("C A L B R I X"));
+  pane.send_keys({"Enter"});
+  // The panel waits for keys once the screen has settled.
+  std::string before;
+  ASSERT_TRUE(TmuxPane::wait_until([&] {
+    const std::string now = pane.capture();
+    const bool settled = now == before && now.find("C A L B R I X") == std::string::npos;
+    before = now;
+    if (!settled) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return settled;
+  }));
+  pane.send_keys({"1", "2", "3", "4", "Enter"});
+  ASSERT_TRUE(pane.wait_for_text("4660"));
+
+  // While calbrix runs, the recording so far replays to the pane's screen.
+  std::string why;
+  TmuxPane::wait_until([&] {
+    const Replay r = replay(cast);
+    why = r.error.empty() ? compare_grids(r.grid, parse_capture(pane.capture(true)), pane_rows)
+                          : r.error;
+    return why.empty();
+  });
+  EXPECT_EQ(why, "");
+  const Replay running = replay(cast);
+  EXPECT_EQ(running.width, pane_columns);
+  EXPECT_EQ(running.height, pane_rows);
+  EXPECT_NE(grid_text(running.grid).find("4660"), std::string::npos) << grid_text(running.grid);
+
+  pane.send_keys({"F12"});
+  ASSERT_TRUE(pane.wait_for_text("Screenshot saved: calbrix-"));
+  const std::vector<std::string> shots = pngs_in(pane.dir());
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(read_text_file(pane.dir() + "/" + shots[0]).substr(0, 4), "\x89PNG");
+  EXPECT_NE(pane.capture().find(shots[0]), std::string::npos) << "the bar names the file";
+
+  pane.send_keys({"S-F1"});
+  ASSERT_TRUE(pane.wait_for_text("status=0"));
+  // After the end: the picture left on the normal screen, as replayed.
+  const Replay ended = replay(cast);
+  ASSERT_EQ(ended.error, "");
+  EXPECT_EQ(compare_grids(ended.grid, parse_capture(pane.capture(true)), picture_rows, false), "");
+}
+
+TEST_F(RecordingTest, ATerminatingSignalLeavesAValidRecordingThatGivesTheTerminalBack) {
+  PaneOptions options;
+  options.height = pane_rows;
+  TmuxPane pane(recorded_command("session.cast", "."), options);
+  const std::string cast = pane.dir() + "/session.cast";
+  ASSERT_TRUE(pane.wait_for_text("C A L B R I X"));
+  int pid = 0;
+  ASSERT_TRUE(
+      TmuxPane::wait_until([&] { return (pid = child_pid(pane.shell_pid(), "calbrix")) != 0; }));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(pane.wait_for_text("status=143"));
+  const Replay ended = replay(cast);
+
+  ASSERT_EQ(ended.error, "");
+  EXPECT_NE(ended.output.find("\x1B[?1049l"), std::string::npos) << "the normal screen again";
+  EXPECT_EQ(compare_grids(ended.grid, parse_capture(pane.capture(true)), picture_rows, false), "");
+}
+
+TEST(RecordingCommandLine, AFileThatCannotBeCreatedStopsBeforeTheTerminalIsTaken) {
+  PaneOptions options;
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane(recorded_command("/nonexistent/dir/session.cast", "."), options);
+  ASSERT_TRUE(pane.wait_for_text("status=2"));
+  EXPECT_NE(pane.capture().find("cannot record to /nonexistent/dir/session.cast: No such file"),
+            std::string::npos)
+      << pane.capture();
+}
+
+}  // namespace
+}  // namespace e2e
