@@ -2,21 +2,21 @@
 
 #include "console/platform.h"
 #include "pc/bios_data_area.h"
+#include "pc/bios_services.h"
 
 namespace console {
 
 namespace {
 
-constexpr std::uint8_t keyboard_vector = 0x16;
-constexpr std::uint8_t read_keystroke = 0x00;    // waits, removes, returns the key in AX
-constexpr std::uint8_t keystroke_status = 0x01;  // zero flag set: none pending
+using pc::bios::keyboard_vector;
+constexpr std::uint8_t read_keystroke = pc::bios::keyboard::read_key;
+constexpr std::uint8_t keystroke_status = pc::bios::keyboard::key_status;
 
 // Timer channel 2, low byte then high byte, mode 3 (square wave), binary.
 constexpr std::uint8_t timer2_square_wave = 0xB6;
 // 1,193,182 Hz / 398: about 2998 Hz.
 constexpr std::uint16_t beep_divisor = 398;
-// Port B bit 0 opens the timer 2 gate, bit 1 feeds the speaker.
-constexpr std::uint8_t speaker_bits = 0x03;
+constexpr std::uint8_t speaker_bits = pc::port::speaker_bits;
 // The tone lasts as long as this countdown of busy-loop steps.
 constexpr std::int16_t beep_countdown = 6000;
 

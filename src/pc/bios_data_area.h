@@ -57,6 +57,7 @@ namespace port {
 inline constexpr std::uint16_t timer_channel2 = 0x42;
 inline constexpr std::uint16_t timer_command = 0x43;
 inline constexpr std::uint16_t system_control_b = 0x61;  // bit 0 timer 2 gate, bit 1 speaker data
+inline constexpr std::uint8_t speaker_bits = 0x03;       // port B: both set, the speaker sounds
 inline constexpr std::uint16_t crt_status = 0x3DA;       // bit 0 set during a retrace
 // The CRT controller's index register; the data register follows it.
 inline constexpr std::uint16_t crtc_color = 0x3D4;

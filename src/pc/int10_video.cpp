@@ -1,4 +1,5 @@
 // BIOS interrupt 10h: the video services that the program uses.
+#include "pc/bios_services.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -13,26 +14,26 @@ constexpr std::uint16_t shape_mono_default = 0x0B0C;
 
 void Machine::int10_video(RegisterBlock& regs) {
   switch (regs.ah()) {
-    case 0x00:
+    case bios::video::set_mode:
       set_mode(regs.al());
       break;
-    case 0x01:
+    case bios::video::set_cursor_type:
       write_word(bda::segment, bda::cursor_shape,
                  static_cast<std::uint16_t>((regs.ch() << 8) | regs.cl()));
       break;
-    case 0x02:
+    case bios::video::set_cursor_position:
       set_cursor_position(regs.bh(), regs.dh(), regs.dl());
       break;
-    case 0x03: {
+    case bios::video::read_cursor_position: {
       const std::uint16_t pos = read_word(bda::segment, bda::cursor_pos_of(regs.bh()));
       regs.dx = pos;
       regs.cx = read_word(bda::segment, bda::cursor_shape);
       break;
     }
-    case 0x09:
+    case bios::video::write_char_attr:
       write_char_attr(regs.bh(), regs.al(), regs.bl(), regs.cx);
       break;
-    case 0x0F:
+    case bios::video::get_video_mode:
       regs.set_al(video_mode());
       regs.set_ah(static_cast<std::uint8_t>(read_word(bda::segment, bda::video_columns)));
       regs.set_bh(active_page());

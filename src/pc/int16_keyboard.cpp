@@ -1,4 +1,5 @@
 // BIOS interrupt 16h over the keyboard buffer in the BIOS data area.
+#include "pc/bios_services.h"
 #include "pc/keyboard_codes.h"
 #include "pc/machine.h"
 
@@ -74,7 +75,7 @@ bool Machine::deliver_input() {
 void Machine::int16_keyboard(RegisterBlock& regs) {
   if (host_) host_->keyboard_polled(*this);
   switch (regs.ah()) {
-    case 0x00:
+    case bios::keyboard::read_key:
       keyboard_wait_.read();
       discard_enhanced_keys();
       while (keyboard_empty()) {
@@ -84,7 +85,7 @@ void Machine::int16_keyboard(RegisterBlock& regs) {
       regs.ax = keyboard_front();
       keyboard_pop();
       break;
-    case 0x01:
+    case bios::keyboard::key_status:
       discard_enhanced_keys();
       if (keyboard_wait_.poll_waits(keyboard_empty())) {
         if (!deliver_input()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "pc/bios_services.h"
 #include "pc/rom_bios.h"
 
 namespace pc {
@@ -35,10 +36,10 @@ void Machine::reset_bios() {
 
 void Machine::software_interrupt(std::uint8_t vector, RegisterBlock& regs) {
   switch (vector) {
-    case 0x10:
+    case bios::video_vector:
       int10_video(regs);
       break;
-    case 0x16:
+    case bios::keyboard_vector:
       int16_keyboard(regs);
       break;
     default:

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "pc/bios_services.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -28,23 +29,25 @@ const std::array<RomRoutine, 10> routines = {{
     {rom::reset_entry, {}, {0xFA, 0xF4, 0xEB, 0xFD}},
     // Timer tick: PUSH AX; MOV AL,20h; OUT 20h,AL (end of interrupt); POP AX;
     // IRET. The tick count at 0040:006C is kept from the host's clock.
-    {rom::int08_timer, {0x08}, {0x50, 0xB0, 0x20, 0xE6, 0x20, 0x58, iret}},
+    {rom::int08_timer, {bios::timer_tick_vector}, {0x50, 0xB0, 0x20, 0xE6, 0x20, 0x58, iret}},
     // Keyboard: PUSH AX; IN AL,60h; MOV AL,20h; OUT 20h,AL; POP AX; IRET. The
     // host puts keystrokes into the buffer itself.
-    {rom::int09_keyboard, {0x09}, {0x50, 0xE4, 0x60, 0xB0, 0x20, 0xE6, 0x20, 0x58, iret}},
-    {rom::int10_video, {0x10}, {iret}},
+    {rom::int09_keyboard,
+     {bios::keyboard_irq_vector},
+     {0x50, 0xE4, 0x60, 0xB0, 0x20, 0xE6, 0x20, 0x58, iret}},
+    {rom::int10_video, {bios::video_vector}, {iret}},
     // PUSH DS; MOV AX,0040h; MOV DS,AX; MOV AX,[0010h]; POP DS; IRET.
     {rom::int11_equipment,
-     {0x11},
+     {bios::equipment_vector},
      {0x1E, 0xB8, 0x40, 0x00, 0x8E, 0xD8, 0xA1, bda::equipment, 0x00, 0x1F, iret}},
     // The same with the memory size at [0013h].
     {rom::int12_memory_size,
-     {0x12},
+     {bios::memory_size_vector},
      {0x1E, 0xB8, 0x40, 0x00, 0x8E, 0xD8, 0xA1, bda::memory_kb, 0x00, 0x1F, iret}},
     // No drive: MOV AH,80h (not ready); STC; RETF 2, keeping the carry.
-    {rom::int13_disk, {0x13}, {0xB4, 0x80, 0xF9, 0xCA, 0x02, 0x00}},
-    {rom::int16_keyboard, {0x16}, {iret}},
-    {rom::int1a_time_of_day, {0x1A}, {iret}},
+    {rom::int13_disk, {bios::disk_vector}, {0xB4, 0x80, 0xF9, 0xCA, 0x02, 0x00}},
+    {rom::int16_keyboard, {bios::keyboard_vector}, {iret}},
+    {rom::int1a_time_of_day, {bios::time_of_day_vector}, {iret}},
     {rom::dummy_iret, {}, {iret}},
 }};
 

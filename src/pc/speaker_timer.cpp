@@ -6,7 +6,7 @@ namespace pc {
 
 namespace {
 constexpr int channel2 = 2;
-constexpr std::uint8_t speaker_bits = 0x03;  // port B: timer 2 gate and speaker data
+constexpr std::uint8_t speaker_bits = port::speaker_bits;
 // A command's read/load bits (5-4): low byte only, high byte only, or the low
 // byte and then the high byte.
 constexpr int access_low = 1, access_high = 2;
