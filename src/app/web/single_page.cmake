@@ -1,0 +1,28 @@
+# Writes the page in one file: index.html with its style sheet and scripts
+# inlined, the program's (built with the wasm inside it) among them.
+file(READ ${PAGE_DIR}/index.html page)
+file(READ ${PAGE_DIR}/calbrix.css style)
+file(READ ${PAGE_DIR}/page.js page_script)
+file(READ ${PROGRAM} program)
+
+foreach(script page_script program)
+  string(FIND "${${script}}" "</script" closing)
+  if(NOT closing EQUAL -1)
+    message(FATAL_ERROR "${script} holds </script and cannot be inlined")
+  endif()
+endforeach()
+
+# string(REPLACE) takes the replacement literally, so no text of the page
+# is read as a pattern.
+string(REPLACE "<link rel=\"stylesheet\" href=\"calbrix.css\">" "<style>\n${style}</style>" page
+               "${page}")
+string(REPLACE "<script src=\"calbrix.js\"></script>" "<script>\n${program}</script>" page "${page}")
+string(REPLACE "<script src=\"page.js\"></script>" "<script>\n${page_script}</script>" page
+               "${page}")
+foreach(reference "href=\"calbrix.css\"" "src=\"calbrix.js\"" "src=\"page.js\"")
+  string(FIND "${page}" "${reference}" left)
+  if(NOT left EQUAL -1)
+    message(FATAL_ERROR "index.html: ${reference} was not inlined")
+  endif()
+endforeach()
+file(WRITE ${OUTPUT} "${page}")

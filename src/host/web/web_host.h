@@ -1,0 +1,112 @@
+// calbrix in a web page: the page's keys go into the PC's keyboard buffer,
+// the screen is drawn as pixels onto the page's canvas, the speaker sounds
+// as a tone, time passes in real time, and every wait gives control back to
+// the browser.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "host/raster/raster.h"
+#include "host/web/function_key_fallback.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+
+namespace host {
+
+// What the program is doing, as the page shows it (and its tests read it).
+enum class PageState { running, waiting, ended };
+
+// The page the host runs in. In the browser every call goes to the page's
+// script; wait() returns to the browser's event loop, the program suspended
+// meanwhile, so that a wait costs no CPU.
+class BrowserPage {
+ public:
+  virtual ~BrowserPage() = default;
+
+  // Milliseconds on a steady clock.
+  virtual double now_ms() = 0;
+  // Ticks (18.2 a second) since local midnight.
+  virtual std::uint32_t clock_ticks() = 0;
+  // Shows a frame of width x height RGBA pixels.
+  virtual void present(const std::uint8_t* rgba, int width, int height) = 0;
+  // Returns once the page has woken the program (a key has come) or, when
+  // a timeout is given, after that many milliseconds at the latest.
+  virtual void wait(std::optional<double> timeout_ms) = 0;
+  // Sounds a tone of this pitch for about this long (the page may be muted).
+  virtual void tone(double frequency_hz, double duration_ms) = 0;
+  virtual void show_state(PageState state) = 0;
+};
+
+struct WebOptions {
+  pc::Adapter adapter = pc::Adapter::color;
+  bool turbo = false;  // the title at full speed, not a period PC's pace
+};
+
+// Stands where the PC's keyboard, display, speaker and clock are. Keys come
+// in from the page at any moment, even while the program is suspended in a
+// wait, and go into the BIOS keyboard buffer at once, as the keyboard
+// interrupt puts them there: keys typed while the program is busy are
+// type-ahead, as on the PC.
+class WebHost final : public pc::Host {
+ public:
+  // A frame of the display, in real time: cursor blink and character blink
+  // follow a VGA's 70 Hz frames (the cursor turns every 8 frames, blinking
+  // characters every 16).
+  static constexpr double frame_ms = 1000.0 / 70;
+  static constexpr double cursor_blink_ms = 8 * frame_ms;
+  static constexpr double text_blink_ms = 16 * frame_ms;
+  // How long the speaker sounds: the program opens its gate for a few
+  // microseconds only, which no one would hear.
+  static constexpr double tone_ms = 120;
+
+  WebHost(BrowserPage& page, const WebOptions& options);
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  bool wait_for_input(pc::Machine& machine) override;
+  void speaker_started(pc::Machine& machine, double frequency_hz) override;
+  void time_passed(pc::Machine& machine, std::uint64_t emulated_us) override;
+  std::uint32_t clock_ticks() override { return page_.clock_ticks(); }
+  void program_exited(pc::Machine& machine, int status) override;
+
+  // A keystroke from the page (keyboard, key bar, on-screen keyboard) for
+  // the Machine that runs now; nothing when none runs. Returns false when
+  // the keystroke has no place (nothing runs).
+  bool key_pressed(std::uint16_t key_code);
+
+  // The Machine that the program runs on, from its start to its end.
+  void attach(pc::Machine* machine);
+
+  // Draws the screen as it is now (after the end, the restored screen).
+  void render(const pc::Machine& machine);
+
+ private:
+  void push(std::uint16_t key_code);
+  void show(PageState state);
+  void reset_pace(const pc::Machine& machine);
+  void wait_until(const pc::Machine& machine, std::optional<double> until_ms);
+  std::optional<double> next_blink_change(const pc::Machine& machine) const;
+
+  BrowserPage& page_;
+  WebOptions options_;
+  pc::Machine* machine_ = nullptr;
+  FunctionKeyFallback fallback_;
+  std::optional<PageState> state_;
+
+  // What the canvas shows, so that an unchanged screen is not drawn again.
+  std::vector<std::uint8_t> shown_cells_;
+  pc::Machine::Cursor shown_cursor_{};
+  bool shown_cursor_on_ = false;
+  bool shown_text_on_ = false;
+  bool shown_any_ = false;
+  raster::Image image_;
+  std::vector<std::uint8_t> pixels_;
+
+  double pace_real_ms_ = 0;
+  std::uint64_t pace_emulated_us_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,77 @@
+#include "host/web/browser_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct KeyCase {
+  std::string name;
+  host::BrowserKey key;
+  std::optional<std::uint16_t> expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const KeyCase& c) {
+  return out << c.name;
+}
+
+class BrowserKeyCode : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(BrowserKeyCode, GivesThePcKeyboardsCode) {
+  EXPECT_EQ(host::key_code_for(GetParam().key), GetParam().expected);
+}
+
+host::BrowserKey key(std::string_view code, std::string_view mods = "") {
+  host::BrowserKey k;
+  k.code = code;
+  k.shift = mods.find('S') != std::string_view::npos;
+  k.ctrl = mods.find('C') != std::string_view::npos;
+  k.alt = mods.find('A') != std::string_view::npos;
+  k.caps_lock = mods.find('L') != std::string_view::npos;
+  k.num_lock = mods.find('N') != std::string_view::npos;
+  return k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, BrowserKeyCode,
+    testing::Values(
+        KeyCase{"LetterAlone", key("KeyA"), 0x1E61},
+        KeyCase{"LetterShift", key("KeyA", "S"), 0x1E41},
+        KeyCase{"LetterCapsLock", key("KeyA", "L"), 0x1E41},
+        KeyCase{"LetterCapsLockShift", key("KeyA", "LS"), 0x1E61},
+        KeyCase{"LetterCtrl", key("KeyZ", "C"), 0x2C1A},
+        KeyCase{"LetterAlt", key("KeyQ", "A"), 0x1000},
+        KeyCase{"DigitAlone", key("Digit7"), 0x0837},
+        KeyCase{"DigitShift", key("Digit5", "S"), 0x0625},
+        KeyCase{"DigitCapsLockStaysDigit", key("Digit1", "L"), 0x0231},
+        KeyCase{"AltShiftDigitIsAltDigit", key("Digit1", "AS"), 0x7800},
+        KeyCase{"AltZero", key("Digit0", "A"), 0x8100}, KeyCase{"F1", key("F1"), 0x3B00},
+        KeyCase{"ShiftF1", key("F1", "S"), 0x5400}, KeyCase{"CtrlF2", key("F2", "C"), 0x5F00},
+        KeyCase{"AltF4", key("F4", "A"), 0x6B00}, KeyCase{"AltOverCtrl", key("F10", "CA"), 0x7100},
+        KeyCase{"CtrlOverShift", key("F1", "SC"), 0x5E00}, KeyCase{"Enter", key("Enter"), 0x1C0D},
+        KeyCase{"Escape", key("Escape"), 0x011B}, KeyCase{"Backspace", key("Backspace"), 0x0E08},
+        KeyCase{"Space", key("Space"), 0x3920}, KeyCase{"MinusShift", key("Minus", "S"), 0x0C5F},
+        KeyCase{"Backslash", key("Backslash"), 0x2B5C},
+        KeyCase{"KeypadWithoutNumLock", key("Numpad7"), 0x4700},
+        KeyCase{"KeypadNumLock", key("Numpad7", "N"), 0x4737},
+        KeyCase{"KeypadNumLockShift", key("Numpad7", "NS"), 0x4700},
+        KeyCase{"KeypadMinusIgnoresNumLock", key("NumpadSubtract", "N"), 0x4A2D},
+        KeyCase{"ArrowUp", key("ArrowUp"), 0x4800},
+        // Codes only the enhanced keyboard's BIOS calls return: the browser
+        // keeps them.
+        KeyCase{"F11", key("F11"), std::nullopt}, KeyCase{"F12", key("F12"), std::nullopt},
+        KeyCase{"AltTab", key("Tab", "A"), std::nullopt},
+        // No code with this modifier on a PC.
+        KeyCase{"CtrlDigit", key("Digit1", "C"), std::nullopt},
+        // Not keys of the PC's keyboard.
+        KeyCase{"ShiftAlone", key("ShiftLeft", "S"), std::nullopt},
+        KeyCase{"Meta", key("MetaLeft"), std::nullopt}, KeyCase{"Fn", key("Fn"), std::nullopt},
+        KeyCase{"Unidentified", key("Unidentified"), std::nullopt},
+        KeyCase{"Empty", key(""), std::nullopt}, KeyCase{"KeyLowerCase", key("Keya"), std::nullopt},
+        KeyCase{"F13", key("F13"), std::nullopt}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+}  // namespace

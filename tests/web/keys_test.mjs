@@ -1,0 +1,104 @@
+// The page's keys: the key bar and its latches, the Esc fallback, keys
+// typed together, and quitting and starting again.
+import assert from 'node:assert/strict';
+import {test} from 'node:test';
+
+import {browserKeys, headless, openPage, press, pressTogether, settle, snapshot,
+        state, useBrowser} from './harness.mjs';
+
+const shared = useBrowser();
+
+async function fresh() {
+  return openPage(shared.browser, `${shared.url}?turbo`);
+}
+
+async function click(page, selector) {
+  await page.click(selector);
+}
+
+test('the key bar gives the keys of the keyboard', async () => {
+  // Each button press, with its latch, against the same key typed.
+  const cases = [
+    {buttons: ['[data-key="F3"]'], keys: 'F3'},
+    {buttons: ['[data-latch="S"]', '[data-key="F3"]'], keys: 'S-F3'},
+    {buttons: ['[data-latch="C"]', '[data-key="F1"]', '[data-key="F4"]'], keys: 'C-F1 F4'},
+    {buttons: ['[data-latch="A"]', '[data-key="F4"]'], keys: 'A-F4'},
+    {buttons: ['[data-latch="A"]', '[data-latch="A"]', '[data-key="F2"]'], keys: 'F2'},
+  ];
+  for (const c of cases) {
+    const page = await fresh();
+    await press(page, browserKeys('"1234" Enter'));
+    for (const button of c.buttons) {
+      await click(page, button);
+      if (!button.includes('latch')) await settle(page);
+    }
+    const [expected] = headless(`"1234" Enter ${c.keys} snap`);
+    assert.deepEqual(await snapshot(page), expected, c.buttons.join(' '));
+    assert.equal(await page.locator('[aria-pressed="true"][data-latch]').count(), 0,
+                 'a latch lets go after one key');
+    await page.close();
+  }
+});
+
+test('a latch applies to the next key of the keyboard too', async () => {
+  const page = await fresh();
+  await click(page, '[data-latch="S"]');
+  await press(page, ['F3', 'F3']);
+  assert.deepEqual(await snapshot(page), headless('S-F3 F3 snap')[0]);
+  await page.close();
+});
+
+test('Esc and a digit stand for the function keys the browser keeps', async () => {
+  const page = await fresh();
+  await press(page, browserKeys('"7" Enter'));
+  await press(page, ['Escape', 'Digit3', 'Escape', 'KeyA', 'Digit4', 'Escape', 'KeyS', 'Digit5']);
+  assert.deepEqual(await snapshot(page), headless('"7" Enter F3 A-F4 S-F5 snap')[0]);
+  await page.close();
+});
+
+test('keys typed together are type-ahead, as headless brackets', async () => {
+  const groups = [
+    ['F3', 'F5', 'Shift+F1'],  // only the oldest is handled
+    ['Shift+Digit5', 'Digit1', 'Digit0', 'Digit1'],
+    ['Digit7', 'Digit8', 'Enter', 'F4'],
+  ];
+  const page = await fresh();
+  for (const group of groups) await pressTogether(page, group);
+  const [expected] = headless('[F3 F5 S-F1] [% 1 0 1] ["78" Enter F4] snap');
+  assert.deepEqual(await snapshot(page), expected);
+  await page.close();
+});
+
+test('quitting shows the restored screen, and calbrix starts again', async () => {
+  const page = await fresh();
+  await press(page, browserKeys('"42" Enter F5'));
+  await page.keyboard.press('Shift+F1');
+  await page.waitForFunction(() => document.documentElement.dataset.state === 'ended');
+  const quit = headless('"42" Enter F5 S-F1');
+  assert.deepEqual(await snapshot(page), quit[quit.length - 1]);
+  await page.locator('#restart').waitFor();
+
+  await click(page, '#restart');
+  await settle(page);
+  assert.equal(await state(page), 'waiting');
+  assert.ok(!(await page.locator('#restart').isVisible()));
+  assert.deepEqual(await snapshot(page), headless('snap')[0]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('keys the PC does not have are left to the browser', async () => {
+  const page = await fresh();
+  const prevented = await page.evaluate(() => {
+    const result = {};
+    for (const code of ['F3', 'KeyA', 'F11', 'F12', 'ShiftLeft', 'MetaLeft']) {
+      const event = new KeyboardEvent('keydown', {code, bubbles: true, cancelable: true});
+      window.dispatchEvent(event);
+      result[code] = event.defaultPrevented;
+    }
+    return result;
+  });
+  assert.deepEqual(prevented,
+                   {F3: true, KeyA: true, F11: false, F12: false, ShiftLeft: false, MetaLeft: false});
+  await page.close();
+});
