@@ -1,20 +1,18 @@
-// What the browser tests share: the page served on localhost, Debian's
-// Chromium driven by playwright-core, and the native headless calbrix that
-// the page is compared with. The CMake test sets the environment:
+// What the browser tests share: the page served on localhost, Chromium
+// (browser.mjs), and the native headless calbrix that the page is compared
+// with. The CMake test sets the environment:
 //   CALBRIX_SITE          build/web/site
 //   CALBRIX_SINGLE_PAGE   build/web/calbrix.html
 //   CALBRIX_NATIVE        a native calbrix (the headless front end)
-//   CALBRIX_NODE_MODULES  where playwright-core is installed
-//   CALBRIX_CHROMIUM      the browser (default: chromium on PATH)
+// and those of browser.mjs.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
-import {createRequire} from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-
 import {after, before} from 'node:test';
 
 import {serve} from '../../web/serve.mjs';
+import {launchBrowser} from './browser.mjs';
 
 function setting(name) {
   const value = process.env[name];
@@ -22,25 +20,11 @@ function setting(name) {
   return value;
 }
 
-const require = createRequire(path.join(setting('CALBRIX_NODE_MODULES'), '/'));
-const {chromium} = require('playwright-core');
-
 export const site = setting('CALBRIX_SITE');
 export const singlePage = setting('CALBRIX_SINGLE_PAGE');
 const native = setting('CALBRIX_NATIVE');
 if (!fs.existsSync(native)) {
   throw new Error(`no native calbrix at ${native}: build the debug preset first (scripts/test does)`);
-}
-
-// Chromium as the project runs it everywhere: no GPU, and nothing that
-// reaches out to the network by itself. Playwright starts it with a fresh
-// profile of its own and adds --no-sandbox.
-export async function launchBrowser() {
-  return chromium.launch({
-    executablePath: process.env.CALBRIX_CHROMIUM || 'chromium',
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
 }
 
 // One browser and one server for the tests of a file: the object's browser
