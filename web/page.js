@@ -26,7 +26,7 @@
   let muted = localStorage.getItem('calbrix.muted') === 'yes';
 
   // What the tests and the benchmarks read.
-  const measures = {firstFrameMs: null, keyLatenciesMs: [], tones: []};
+  const measures = {firstFrameMs: null, keyLatenciesMs: [], tones: [], frames: 0, wakeUps: 0};
   let keyTime = null;  // when the page took the key the screen is about to answer
 
   // --- the screen -----------------------------------------------------------
@@ -54,6 +54,7 @@
     }
     image.data.set(rgba);
     context.putImageData(image, 0, 0);
+    ++measures.frames;
     const now = performance.now();
     if (measures.firstFrameMs === null) measures.firstFrameMs = now;
     if (keyTime !== null) {
@@ -71,6 +72,7 @@
         if (wakeProgram !== done) return;
         wakeProgram = null;
         clearTimeout(timer);
+        ++measures.wakeUps;
         resolve();
       };
       wakeProgram = done;

@@ -87,6 +87,27 @@ test('quitting shows the restored screen, and calbrix starts again', async () =>
   await page.close();
 });
 
+test('the on-screen keyboard\'s field types characters as the US keyboard does', async () => {
+  const page = await fresh();
+  await page.evaluate(() => {
+    const field = document.getElementById('type');
+    field.focus();
+    const input = (inputType, data) => {
+      field.value += data || '';
+      field.dispatchEvent(new InputEvent('input', {inputType, data, bubbles: true}));
+    };
+    input('insertText', '1');
+    input('insertText', '23');  // a word the phone's keyboard completes at once
+    input('deleteContentBackward', null);
+  });
+  await settle(page);
+  await page.keyboard.press('Enter');
+  await settle(page);
+  assert.equal(await page.evaluate(() => document.getElementById('type').value), '');
+  assert.deepEqual(await snapshot(page), headless('[1 2 3 Backspace] Enter snap')[0]);
+  await page.close();
+});
+
 test('keys the PC does not have are left to the browser', async () => {
   const page = await fresh();
   const prevented = await page.evaluate(() => {

@@ -39,6 +39,26 @@ test('the title plays in real time, and keys typed meanwhile wait in the buffer'
   await page.close();
 });
 
+test('a wait costs nothing while nothing blinks; the cursor blinks in entry', async () => {
+  const page = await openPage(shared.browser, `${shared.url}?turbo`);
+  const counts = () => page.evaluate(() => {
+    const {frames, wakeUps} = window.calbrix.measures;
+    return {frames, wakeUps};
+  });
+  const idle = await counts();
+  await page.waitForTimeout(600);
+  assert.deepEqual(await counts(), idle, 'the program woke without a key');
+
+  await press(page, ['Digit1']);  // entry shows the cursor
+  const entry = await counts();
+  await page.waitForTimeout(600);
+  const blinking = await counts();
+  // The cursor turns every 8 frames of 70 Hz: about 5 times in 600 ms.
+  assert.ok(blinking.frames - entry.frames >= 3 && blinking.frames - entry.frames <= 7,
+            JSON.stringify({entry, blinking}));
+  await page.close();
+});
+
 test('the single-file page runs from file://', async () => {
   const page = await openPage(shared.browser, `${pathToFileURL(singlePage).href}?turbo`);
   await press(page, ['F5']);
