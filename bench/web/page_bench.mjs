@@ -1,7 +1,8 @@
 // The web page's figures, as "NAME VALUE" lines for scripts/bench:
 //   node page_bench.mjs SITE_DIR
 // bytes of the page (raw and gzipped), the first frame after navigation in
-// headless Chromium, and keydown to updated canvas over 200 keys.
+// headless Chromium, keydown to updated canvas over 200 keys, and the
+// page's work while it waits.
 // Needs CALBRIX_NODE_MODULES (playwright-core), as the browser tests do.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -71,10 +72,27 @@ try {
     }
     return window.calbrix.measures.keyLatenciesMs;
   });
+
   await page.close();
   report('key.count', latencies.length);
   report('key.median_ms', quantile(latencies, 0.5).toFixed(2));
   report('key.p99_ms', quantile(latencies, 0.99).toFixed(2));
+
+  // --- idle: the renderer's main-thread work while calbrix waits for a key
+  // on its start-up screen, where nothing blinks (TaskDuration of Chromium's
+  // own metrics), from a second after the start on.
+  const idle = await browser.newPage();
+  await idle.goto(`${url}?turbo`);
+  await idle.waitForFunction(() => document.documentElement.dataset.state === 'waiting');
+  await idle.waitForTimeout(1000);
+  const cdp = await idle.context().newCDPSession(idle);
+  await cdp.send('Performance.enable');
+  const busy = async () => (await cdp.send('Performance.getMetrics')).metrics
+                               .find((m) => m.name === 'TaskDuration').value;
+  const idleStart = await busy();
+  await idle.waitForTimeout(3000);
+  report('idle.task_ms_per_s', (((await busy()) - idleStart) * 1000 / 3).toFixed(3));
+  await idle.close();
 } finally {
   await browser.close();
   server.close();
