@@ -75,9 +75,14 @@ Key names (in key scripts):
   F1 ... F10            function keys; with a prefix S- (Shift), C- (Ctrl)
                         or A- (Alt): S-F1, C-F2, A-F10
   Enter Backspace Esc Tab Space
+  Up Down Left Right Home End PgUp PgDn Ins Del
+                        the grey keys; any of these with S-, C- or A- where
+                        the PC gives it a code: S-Tab, C-Left, C-Enter
   a A 1 - % ...         one printable ASCII character: that key of a US
                         keyboard (a is key:1E61); not # " [ ], which the
                         script syntax takes: type those inside "text"
+  C-a A-x A-1 A-!       a character's key with Ctrl or Alt (A-1 and A-! are
+                        both Alt-1, key:7800)
   key:XXXX              any BIOS key code in hexadecimal, scan code then
                         character (key:0000, key:4A2D, key:00B1)
   Names longer than one character are read in any case: f1, s-f1, enter.

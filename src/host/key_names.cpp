@@ -106,6 +106,69 @@ constexpr Synonym whole_synonyms[] = {
 constexpr Synonym prefix_synonyms[] = {{"Shift-", "S-"}, {"Ctrl-", "C-"}, {"Control-", "C-"},
                                        {"Alt-", "A-"},   {"M-", "A-"},    {"Meta-", "A-"}};
 
+// The other keys of the table that a word names, alone or after a prefix
+// (Up, S-Tab, C-Left, C-PrtSc), and the keys of the main block after C- or
+// A- (A-1, C-a, A-=): every combination for which interrupt 16h functions
+// 00h and 01h return a code. What only the enhanced keyboard reports (F11,
+// A-Esc) is named by code, as it never reaches the program. The grey keys
+// name the cursor codes; the keypad's keys, whose codes they share or which
+// depend on Num Lock, are named by code. `]` would end a script's word, so
+// its key with a prefix is named by code too.
+struct WordName {
+  std::string name;
+  key::Code code;
+};
+const std::vector<WordName>& word_names() {
+  static const std::vector<WordName> names = [] {
+    std::vector<WordName> list;
+    for (const FunctionKeyPrefix& row : function_key_prefixes) {
+      for (const key::PcKey& k : key::keyboard) {
+        if (k.label.starts_with("Keypad")) continue;
+        const auto code = k.with(row.modifier);
+        if (!code || key::enhanced_only(*code)) continue;
+        std::string word(k.label);
+        if (word.size() == 1) {
+          // A character key only with Ctrl or Alt: alone or with Shift it is
+          // named by its character.
+          if (row.modifier == key::Modifier::plain || row.modifier == key::Modifier::shift ||
+              word == "]") {
+            continue;
+          }
+          word[0] = lower(word[0]);
+        }
+        list.push_back({std::string(row.prefix) + word, *code});
+      }
+    }
+    return list;
+  }();
+  return names;
+}
+
+// A prefix and one character: the key that types the character, with that
+// modifier (A-1 and A-! are both Alt-1, 7800h), where the BIOS gives the
+// program a code for it.
+std::optional<std::uint16_t> parse_modified_character(std::string_view name) {
+  for (const FunctionKeyPrefix& row : function_key_prefixes) {
+    if (row.prefix.empty() || name.size() != row.prefix.size() + 1) continue;
+    if (!starts_with_name(name, row.prefix)) continue;
+    const auto code = key::for_char(static_cast<unsigned char>(name.back()));
+    if (!code || !is_printable(key::ascii_of(*code)) || name.back() == ' ') return std::nullopt;
+    const auto found = key::giving(*code);
+    if (!found) return std::nullopt;
+    const auto modified = found->key->with(row.modifier);
+    if (!modified || key::enhanced_only(*modified)) return std::nullopt;
+    return modified;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint16_t> parse_word_name(std::string_view name) {
+  for (const WordName& word : word_names()) {
+    if (same_name(name, word.name)) return word.code;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::uint16_t> parse_function_key(std::string_view name) {
   for (const FunctionKeyPrefix& row : function_key_prefixes) {
     if (!starts_with_name(name, row.prefix)) continue;
@@ -142,7 +205,9 @@ std::optional<std::uint16_t> parse_key_name(std::string_view name) {
     if (same_name(name, key.name)) return key.code;
   }
   if (starts_with_name(name, hex_prefix)) return parse_hex_code(name.substr(hex_prefix.size()));
-  return parse_function_key(name);
+  if (const auto code = parse_function_key(name)) return code;
+  if (const auto code = parse_modified_character(name)) return code;
+  return parse_word_name(name);
 }
 
 std::size_t name_distance(std::string_view a, std::string_view b) {
@@ -181,6 +246,7 @@ std::optional<std::string> nearest_key_name(std::string_view name) {
   for (const FunctionKeyName& f : function_key_names) {
     candidates.push_back(std::string(f.row->prefix) + 'F' + std::to_string(f.number));
   }
+  for (const WordName& word : word_names()) candidates.push_back(word.name);
   std::optional<std::string> best;
   std::size_t best_distance = max_suggestion_distance + 1;
   for (const std::string& candidate : candidates) {
@@ -204,6 +270,9 @@ std::string key_name(std::uint16_t key_code) {
   const char ch = static_cast<char>(ascii);
   if (ascii > 0x20 && ascii <= 0x7E && !is_script_syntax(ch) && key_for_ascii(ascii) == key_code) {
     return std::string(1, ch);
+  }
+  for (const WordName& word : word_names()) {
+    if (key_code == word.code) return word.name;
   }
   static constexpr char digits[] = "0123456789ABCDEF";
   std::string name(hex_prefix);

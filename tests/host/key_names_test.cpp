@@ -16,15 +16,61 @@ struct NamedCode {
 
 // The names a key script may use, with the BIOS key codes they stand for.
 constexpr NamedCode named_codes[] = {
-    {"F1", 0x3B00},       {"F10", 0x4400},      {"S-F1", 0x5400},     {"S-F10", 0x5D00},
-    {"C-F1", 0x5E00},     {"C-F2", 0x5F00},     {"C-F10", 0x6700},    {"A-F1", 0x6800},
-    {"A-F10", 0x7100},    {"F5", 0x3F00},       {"Enter", 0x1C0D},    {"Backspace", 0x0E08},
-    {"Esc", 0x011B},      {"Tab", 0x0F09},      {"Space", 0x3920},    {"a", 0x1E61},
-    {"A", 0x1E41},        {"1", 0x0231},        {"-", 0x0C2D},        {"%", 0x0625},
-    {"#", 0x0423},        {"0", 0x0B30},        {"9", 0x0A39},        {"z", 0x2C7A},
-    {"~", 0x297E},        {"/", 0x352F},        {"?", 0x353F},        {"+", 0x0D2B},
-    {"key:0000", 0x0000}, {"key:4A2D", 0x4A2D}, {"key:00B1", 0x00B1}, {"key:4a2d", 0x4A2D},
-    {"key:B1", 0x00B1},   {"key:FFFF", 0xFFFF},
+    {"F1", 0x3B00},
+    {"F10", 0x4400},
+    {"S-F1", 0x5400},
+    {"S-F10", 0x5D00},
+    {"C-F1", 0x5E00},
+    {"C-F2", 0x5F00},
+    {"C-F10", 0x6700},
+    {"A-F1", 0x6800},
+    {"A-F10", 0x7100},
+    {"F5", 0x3F00},
+    {"Enter", 0x1C0D},
+    {"Backspace", 0x0E08},
+    {"Esc", 0x011B},
+    {"Tab", 0x0F09},
+    {"Space", 0x3920},
+    {"a", 0x1E61},
+    {"A", 0x1E41},
+    {"1", 0x0231},
+    {"-", 0x0C2D},
+    {"%", 0x0625},
+    {"#", 0x0423},
+    {"0", 0x0B30},
+    {"9", 0x0A39},
+    {"z", 0x2C7A},
+    {"~", 0x297E},
+    {"/", 0x352F},
+    {"?", 0x353F},
+    {"+", 0x0D2B},
+    {"key:0000", 0x0000},
+    {"key:4A2D", 0x4A2D},
+    {"key:00B1", 0x00B1},
+    {"key:4a2d", 0x4A2D},
+    {"key:B1", 0x00B1},
+    {"key:FFFF", 0xFFFF},
+    // Any key of the table with a modifier, from the one table of key codes.
+    {"A-1", 0x7800},
+    {"A-!", 0x7800},
+    {"A-0", 0x8100},
+    {"A-)", 0x8100},
+    {"A-=", 0x8300},
+    {"A-a", 0x1E00},
+    {"A-Z", 0x2C00},
+    {"C-a", 0x1E01},
+    {"C-2", 0x0300},
+    {"C-[", 0x1A1B},
+    {"c-enter", 0x1C0A},
+    {"C-Backspace", 0x0E7F},
+    {"S-Tab", 0x0F00},
+    {"Up", 0x4800},
+    {"C-Left", 0x7300},
+    {"PgDn", 0x5100},
+    {"C-PgUp", 0x8400},
+    {"Del", 0x5300},
+    {"C-PrtSc", 0x7200},
+    {"A-Space", 0x3920},
 };
 
 TEST(KeyNames, NamesGiveTheirCodes) {
@@ -100,6 +146,15 @@ TEST(KeyNames, EveryCodeRoundTrips) {
   }
 }
 
+// Combinations that give the program no code have no name: the BIOS ignores
+// them, or only the enhanced keyboard's functions report them.
+TEST(KeyNames, CombinationsWithoutACodeHaveNoName) {
+  for (const char* name :
+       {"C-1", "C-=", "A-Tab", "A-Esc", "A-[", "C-Up", "A-Home", "PrtSc", "A-;", "F12", "S-F11"}) {
+    EXPECT_FALSE(host::parse_key_name(name).has_value()) << name;
+  }
+}
+
 TEST(KeyNames, PreferTheTableName) {
   EXPECT_EQ(host::key_name(0x5400), "S-F1");
   EXPECT_EQ(host::key_name(0x7100), "A-F10");
@@ -107,6 +162,12 @@ TEST(KeyNames, PreferTheTableName) {
   EXPECT_EQ(host::key_name(0x3920), "Space");
   EXPECT_EQ(host::key_name(0x1E61), "a");
   EXPECT_EQ(host::key_name(0x0625), "%");
+  EXPECT_EQ(host::key_name(0x7800), "A-1");
+  EXPECT_EQ(host::key_name(0x1E00), "A-a");
+  EXPECT_EQ(host::key_name(0x2E03), "C-c");
+  EXPECT_EQ(host::key_name(0x4800), "Up");
+  EXPECT_EQ(host::key_name(0x0F00), "S-Tab");
+  EXPECT_EQ(host::key_name(0x8500), "key:8500");  // F11: never reaches the program
   // Not the US keyboard's scan code for the character: only a code.
   EXPECT_EQ(host::key_name(0x4A2D), "key:4A2D");
   EXPECT_EQ(host::key_name(0x0061), "key:0061");

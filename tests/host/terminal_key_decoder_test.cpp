@@ -277,15 +277,15 @@ TEST(KeyDecoder, HandTypedFallbacksWithinTheEscapeDelayGiveFunctionKeys) {
       {"a letter is Alt with it",
        standard,
        {{milliseconds(0), esc}, {milliseconds(300), "x"}},
-       "key:2D00"},
+       "A-x"},
       {"a modifier and a letter",
        standard,
        {{milliseconds(0), esc}, {milliseconds(300), "c"}, {milliseconds(600), "x"}},
-       "key:2E00 x"},
+       "A-c x"},
       {"a modifier without a digit",
        standard,
        {{milliseconds(0), esc}, {milliseconds(300), "c"}},
-       "key:2E00"},
+       "A-c"},
   };
   for (const Typing& c : cases) {
     SCOPED_TRACE(c.what);
