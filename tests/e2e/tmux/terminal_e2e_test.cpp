@@ -209,7 +209,8 @@ TEST_P(KeyTableTest, EveryKeyShowsWhatHeadlessShows) {
 
 INSTANTIATE_TEST_SUITE_P(Terminal, KeyTableTest,
                          testing::Values(SessionCase{false, 25}, SessionCase{true, 25},
-                                         SessionCase{false, 24}, SessionCase{true, 24}),
+                                         SessionCase{false, 24}, SessionCase{true, 24},
+                                         SessionCase{true, 26}),
                          [](const testing::TestParamInfo<SessionCase>& info) {
                            return std::string(info.param.fallback ? "EscFallbacks" : "Xterm") +
                                   "In80x" + std::to_string(info.param.height);
