@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "host/terminal/key_bar.h"
+#include "host/terminal/printable_name.h"
 #include "host/terminal/terminal_signals.h"
 #include "host/terminal/terminfo.h"
 
@@ -129,13 +130,6 @@ bool keeps_title_stack(std::string_view term) {
   return terminfo_flag("XT") || term.starts_with("tmux");
 }
 
-// TERM as it may be printed: what is not printable ASCII shows as '?'.
-std::string printable_term(std::string_view term) {
-  std::string out;
-  for (char c : term.substr(0, 40)) out += c >= 0x20 && c < 0x7F ? c : '?';
-  return out;
-}
-
 constexpr std::string_view headless_hint = ", or run calbrix --headless without a terminal";
 
 }  // namespace
@@ -185,7 +179,7 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(const ScreenOptions& option
         std::string(headless_hint);
     return nullptr;
   }
-  const std::string type = "TERM is '" + printable_term(term) + "'";
+  const std::string type = "TERM is '" + printable_name(term) + "'";
   if (!terminfo_load()) {
     error = type + ", a type terminfo does not know; set TERM to the type of this terminal " +
             "(such as xterm-256color) or install its entry (Debian: ncurses-term)" +

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/terminal/printable_name.h"
+
 namespace host {
 
 namespace {
@@ -33,13 +35,6 @@ bool names_utf8(std::string_view name) {
   return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 
-// The name as it may be printed: printable ASCII, cut short.
-std::string printable(std::string_view name) {
-  std::string out;
-  for (char c : name.substr(0, 40)) out += c >= 0x20 && c < 0x7F ? c : '?';
-  return out;
-}
-
 }  // namespace
 
 std::optional<std::string> take_user_locale() {
@@ -48,7 +43,8 @@ std::optional<std::string> take_user_locale() {
   const char* codeset = nl_langinfo(CODESET);
   const bool utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
   if (utf8 || !requested.variable || !names_utf8(requested.name)) return std::nullopt;
-  return "calbrix: the locale '" + printable(requested.name) + "' (from " + requested.variable +
+  return "calbrix: the locale '" + printable_name(requested.name) + "' (from " +
+         requested.variable +
          ") is not installed, so lines and symbols are drawn in ASCII; install it (Debian: "
          "dpkg-reconfigure locales) or use C.UTF-8";
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <initializer_list>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -668,6 +669,18 @@ TEST_F(TerminalTest, TheEscapeDelayIsAPersonsPaceUnlessEscdelaySaysOtherwise) {
     std::this_thread::sleep_for(milliseconds(500));
     calbrix.pane().send_keys({"1"});
     EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+  }
+}
+
+// A TERM that is not set or not known is named, with what to do about it.
+TEST_F(TerminalTest, AMissingOrUnknownTermSaysWhatToDo) {
+  for (const auto& [prefix, says] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"unset TERM; ", "calbrix: TERM is not set, so the terminal's type is unknown; set it"},
+           {"TERM=nosuchterm ", "calbrix: TERM is 'nosuchterm', a type terminfo does not know"}}) {
+    Calbrix calbrix({}, {}, prefix);
+    EXPECT_EQ(calbrix.wait_for_status(), "status=2") << prefix;
+    EXPECT_TRUE(calbrix.pane().wait_for_text(says)) << calbrix.pane().capture();
+    calbrix.expect_terminal_given_back();
   }
 }
 
