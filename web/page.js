@@ -93,8 +93,9 @@
   }
 
   function tone(frequencyHz, durationMs) {
-    measures.tones.push({frequencyHz, durationMs});
-    if (muted || !audio) return;
+    const sounded = !muted && audio !== null;
+    measures.tones.push({frequencyHz, durationMs, sounded});
+    if (!sounded) return;
     if (audio.state === 'suspended') audio.resume();
     const oscillator = audio.createOscillator();
     const gain = audio.createGain();
@@ -129,8 +130,11 @@
       program.stringToUTF8(text, buffer, 64);
       return program[`_${name}`](buffer, number);
     }
-    return program[`_${name}`](text);
+    return program[`_${name}`](text, number);
   }
+
+  // The latch as the program's modifier bits: 1 Shift, 2 Ctrl, 4 Alt.
+  const latchBits = {S: 1, C: 2, A: 4};
 
   function setLatch(next) {
     latch = next;
@@ -147,20 +151,28 @@
     wake();
   }
 
+  // An on-screen keyboard names no key by its place (code '' or
+  // 'Unidentified'): its characters come as input, and its keys that type
+  // none are known by their names, the same as their codes.
+  const keysNamedAsCodes = new Set(['Enter', 'Backspace', 'Tab', 'Escape', 'Delete', 'Insert',
+                                    'Home', 'End', 'PageUp', 'PageDown', 'ArrowUp', 'ArrowDown',
+                                    'ArrowLeft', 'ArrowRight']);
+
   window.addEventListener('pointerdown', unlockAudio, {capture: true});
   window.addEventListener('keydown', (event) => {
     const since = performance.now();
     unlockAudio();
     if (!program || event.metaKey || event.isComposing) return;
-    if (event.target === typeField && (event.code === '' || event.code === 'Unidentified')) {
-      return;  // an on-screen keyboard: its text comes as input
+    let code = event.code;
+    if (code === '' || code === 'Unidentified') {
+      if (!keysNamedAsCodes.has(event.key)) return;
+      code = event.key;
     }
-    const modifiers = (event.shiftKey || latch === 'S' ? 1 : 0) |
-                      (event.ctrlKey || latch === 'C' ? 2 : 0) |
-                      (event.altKey || latch === 'A' ? 4 : 0) |
+    const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
+                      (event.altKey ? 4 : 0) | (latchBits[latch] || 0) |
                       (event.getModifierState('CapsLock') ? 8 : 0) |
                       (event.getModifierState('NumLock') ? 16 : 0);
-    if (!call('calbrix_keydown', event.code, modifiers)) return;
+    if (!call('calbrix_keydown', code, modifiers)) return;
     event.preventDefault();
     taken(since);
   }, {capture: true});
@@ -182,7 +194,8 @@
   });
 
   // Phones: the field opens the on-screen keyboard; what it types goes to
-  // the PC character by character and the field stays empty.
+  // the PC character by character and the field stays empty. A latch holds
+  // for the first character.
   typeField.addEventListener('input', (event) => {
     const since = performance.now();
     const text = event.inputType === 'deleteContentBackward' ? '\b'
@@ -192,7 +205,7 @@
     let any = false;
     for (const character of text) {
       const code = character === '\n' ? 13 : character.codePointAt(0);
-      if (code < 128 && program && call('calbrix_type', code)) {
+      if (code < 128 && program && call('calbrix_type', code, any ? 0 : latchBits[latch] || 0)) {
         any = true;
       }
     }
@@ -234,5 +247,13 @@
   createCalbrix({calbrixPage}).then((module) => {
     program = module;
     start();
+  }, (error) => {
+    // Most often a page opened from a file, which may not fetch the wasm.
+    const failed = document.getElementById('failed');
+    failed.textContent = `calbrix could not start (${error.message || error}). ` +
+        (location.protocol === 'file:' ? 'From a file, open calbrix.html, the page in one file; ' +
+                                             'scripts/web serves this one.'
+                                       : 'Reloading the page may help.');
+    failed.hidden = false;
   });
 })();

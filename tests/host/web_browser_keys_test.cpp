@@ -74,4 +74,38 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"F13", key("F13"), std::nullopt}),
     [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
+// A phone's character with the key bar's latch, as the key that types it
+// with the latched modifier held.
+TEST(BrowserCharKeyCode, TheLatchIsHeldWithTheKeyThatTypesTheCharacter) {
+  using pc::key::Modifier;
+  struct Case {
+    char character;
+    Modifier latched;
+    std::optional<std::uint16_t> expected;
+  };
+  const Case cases[] = {
+      {'w', Modifier::plain, 0x1177},
+      {'W', Modifier::plain, 0x1157},
+      {'w', Modifier::ctrl, 0x1117},
+      {'W', Modifier::ctrl, 0x1117},
+      {'w', Modifier::alt, 0x1100},
+      {'w', Modifier::shift, 0x1157},
+      {'%', Modifier::shift, 0x0625},  // already shifted
+      {'%', Modifier::plain, 0x0625},
+      {'5', Modifier::alt, 0x7C00},
+      {'\r', Modifier::ctrl, 0x1C0A},
+      {'\b', Modifier::ctrl, 0x0E7F},
+      // No code on the PC: Ctrl with 5, a character no key types.
+      {'5', Modifier::ctrl, std::nullopt},
+      {'\x7f', Modifier::plain, std::nullopt},
+      // Alt with Backspace only on the enhanced keyboard's BIOS calls.
+      {'\b', Modifier::alt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host::key_code_for_char(static_cast<unsigned char>(c.character), c.latched),
+              c.expected)
+        << "character " << int(c.character) << " latch " << int(c.latched);
+  }
+}
+
 }  // namespace

@@ -108,6 +108,31 @@ test('the on-screen keyboard\'s field types characters as the US keyboard does',
   await page.close();
 });
 
+test('a latch holds for the on-screen keyboard\'s next character; its Enter has no code', async () => {
+  const page = await fresh();
+  await press(page, ['Control+F1']);  // key capture: the next key's code
+  await click(page, '[data-latch="C"]');
+  await page.evaluate(() => {
+    const field = document.getElementById('type');
+    field.focus();
+    field.value = 'wx';
+    field.dispatchEvent(new InputEvent('input', {inputType: 'insertText', data: 'wx', bubbles: true}));
+  });
+  await settle(page);
+  assert.equal(await page.locator('[aria-pressed="true"][data-latch]').count(), 0);
+  // A phone's keyboard names its keys, not their places.
+  const prevented = await page.evaluate(() => {
+    const event = new KeyboardEvent('keydown', {code: '', key: 'Enter', bubbles: true,
+                                                cancelable: true});
+    document.getElementById('type').dispatchEvent(event);
+    return event.defaultPrevented;
+  });
+  assert.ok(prevented);
+  await settle(page);
+  assert.deepEqual(await snapshot(page), headless('C-F1 [key:1117 x] Enter snap')[0]);
+  await page.close();
+});
+
 test('keys the PC does not have are left to the browser', async () => {
   const page = await fresh();
   const prevented = await page.evaluate(() => {

@@ -77,3 +77,24 @@ test('the speaker sounds at the timer\'s pitch, and the buffer\'s overflow beeps
   assert.deepEqual((await tones()).slice(title + 1), [1193182 / 0x533, 1193182 / 0x533]);
   await page.close();
 });
+
+test('the speaker sounds once the page has had a gesture, and not while muted', async () => {
+  const page = await openPage(shared.browser, `${shared.url}?turbo`);
+  const sounded = () => page.evaluate(() => window.calbrix.measures.tones.map((t) => t.sounded));
+  assert.deepEqual(await sounded(), [false], 'the title\'s beep comes before any gesture');
+  await press(page, ['Shift+F9']);  // a gesture, and a division by zero
+  assert.deepEqual(await sounded(), [false, true]);
+
+  await page.click('#mute');
+  assert.equal(await page.textContent('#mute'), 'Sound off');
+  await press(page, ['Shift+F9']);
+  assert.deepEqual(await sounded(), [false, true, false]);
+
+  await page.reload();
+  await settle(page);
+  assert.equal(await page.textContent('#mute'), 'Sound off', 'muted stays muted');
+  await page.click('#mute');
+  await press(page, ['Shift+F9']);
+  assert.deepEqual((await sounded()).slice(1), [true]);
+  await page.close();
+});

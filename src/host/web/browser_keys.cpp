@@ -119,4 +119,15 @@ std::optional<std::uint16_t> key_code_for(const BrowserKey& event) {
   return code;
 }
 
+std::optional<std::uint16_t> key_code_for_char(unsigned char character, pc::key::Modifier latched) {
+  using pc::key::Modifier;
+  const auto typed = pc::key::for_char(character);
+  if (!typed || latched == Modifier::plain) return typed;
+  const auto key = pc::key::giving(*typed);
+  if (!key || (latched == Modifier::shift && key->modifier != Modifier::plain)) return typed;
+  const auto code = key->key->with(latched);
+  if (!code || pc::key::enhanced_only(*code)) return std::nullopt;
+  return code;
+}
+
 }  // namespace host
