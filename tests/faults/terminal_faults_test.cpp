@@ -34,6 +34,8 @@ constexpr std::string_view alternate_screen_on = "\x1b[?1049h",
 constexpr std::string_view keypad_on = "\x1b[?1h", keypad_off = "\x1b[?1l";
 constexpr std::string_view cursor_hidden = "\x1b[?25l", cursor_shown = "\x1b[?25h";
 constexpr std::string_view bracketed_paste_on = "\x1b[?2004h", bracketed_paste_off = "\x1b[?2004l";
+// xterm's title stack: the terminal's title saved, and given back.
+constexpr std::string_view title_saved = "\x1b[22;0t", title_given_back = "\x1b[23;0t";
 
 const auto wait_time = milliseconds(10000);
 
@@ -71,6 +73,7 @@ class TerminalFaults : public testing::Test {
     ASSERT_TRUE(session_->read_until_contains(status_label, wait_time)) << "no first frame:\n"
                                                                         << session_->output();
     EXPECT_NE(session_->output().find(bracketed_paste_on), std::string::npos);
+    EXPECT_NE(session_->output().find(title_saved), std::string::npos);
     settle();
   }
 
@@ -103,7 +106,8 @@ class TerminalFaults : public testing::Test {
   }
 
   // The terminal as calbrix found it: its modes, the normal screen, the
-  // keypad in its normal mode, bracketed paste off, a visible cursor.
+  // keypad in its normal mode, bracketed paste off, a visible cursor, its
+  // own title.
   void expect_terminal_given_back() {
     // What calbrix wrote last may not have been read yet.
     session_->read_until_quiet(milliseconds(20), milliseconds(1000));
@@ -115,6 +119,7 @@ class TerminalFaults : public testing::Test {
     EXPECT_TRUE(ends_after(out, keypad_on, keypad_off));
     EXPECT_TRUE(ends_after(out, bracketed_paste_on, bracketed_paste_off));
     EXPECT_TRUE(ends_after(out, cursor_hidden, cursor_shown));
+    EXPECT_TRUE(ends_after(out, title_saved, title_given_back));
   }
 
   void expect_exit(const pty::ExitStatus& status, int code) {

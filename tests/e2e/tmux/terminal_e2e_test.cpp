@@ -672,6 +672,27 @@ TEST_F(TerminalTest, TheEscapeDelayIsAPersonsPaceUnlessEscdelaySaysOtherwise) {
   }
 }
 
+// An Esc that nothing follows is the Esc key once the delay is over, and
+// not before: key-code capture shows 011Bh.
+TEST_F(TerminalTest, AnEscThatTimesOutIsTheEscKey) {
+  const std::vector<Snapshot> snapshots = headless("C-F1 Esc snap");
+  for (const char* prefix : {"", "ESCDELAY=100 "}) {
+    SCOPED_TRACE(prefix);
+    Calbrix calbrix({}, {}, prefix);
+    TmuxPane& pane = calbrix.pane();
+    ASSERT_TRUE(pane.wait_for_text("BASE:16"));
+    pane.send_keys({"C-F1"});
+    ASSERT_TRUE(pane.wait_for_text("Hit any key combination:"));
+    pane.send_keys({"Escape"});
+    if (*prefix == '\0') {
+      // Within the default delay the Esc may still begin a function key.
+      std::this_thread::sleep_for(milliseconds(500));
+      EXPECT_TRUE(pane.wait_for_text("Hit any key combination:", milliseconds(0)));
+    }
+    EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+  }
+}
+
 // A TERM that is not set or not known is named, with what to do about it.
 TEST_F(TerminalTest, AMissingOrUnknownTermSaysWhatToDo) {
   for (const auto& [prefix, says] : std::initializer_list<std::pair<const char*, const char*>>{
