@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <initializer_list>
+#include <map>
 #include <ostream>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -413,6 +416,55 @@ TEST(CommandLine, HelpListsUsageKeysAndScriptSyntax) {
   // Options after --help are not read; -h is --help.
   EXPECT_EQ(run_calbrix({"--help", "--bogus"}).out, r.out);
   EXPECT_EQ(run_calbrix({"-h"}).out, r.out);
+}
+
+// The man page's table of what each key changes, key by key: its rows
+// between .TS and .TE in section REGISTERS, cells apart by tabs.
+std::map<std::string, std::string> man_page_changes() {
+  std::ifstream file(CALBRIX_MAN_PAGE);
+  std::stringstream text;
+  text << file.rdbuf();
+  std::map<std::string, std::string> changes;
+  bool in_section = false, in_table = false;
+  for (std::string line : e2e::split_lines(text.str())) {
+    for (std::size_t at = line.find("\\-"); at != line.npos; at = line.find("\\-", at))
+      line.replace(at, 2, "-");
+    if (line.starts_with(".SH")) in_section = line == ".SH REGISTERS";
+    if (!in_section) continue;
+    if (line == ".TS" || line == ".TE") {
+      if (line == ".TE" && in_table) break;
+      in_table = line == ".TS";
+      continue;
+    }
+    const std::size_t first = line.find('\t'), last = line.rfind('\t');
+    if (in_table && first != line.npos && last != first) {
+      changes[line.substr(0, first)] = line.substr(last + 1);
+    }
+  }
+  return changes;
+}
+
+// Every key of --help's chart, and Enter, has a row in the man page that
+// says which register it changes (or that it changes none).
+TEST(CommandLine, TheManPageSaysWhatEveryKeyOfTheChartChanges) {
+  const ProcessResult help = run_calbrix({"--help"});
+  const std::string chart = help.out.substr(help.out.find("\nKeys:\n"));
+  const std::regex key_name("(^| )((S-|C-|A-)?F[0-9]+) ");
+  std::vector<std::string> keys = {"Enter"};
+  for (const std::string& line : e2e::split_lines(chart)) {
+    if (!line.starts_with("  F")) continue;  // the chart's rows: F1 ... F10
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), key_name);
+         it != std::sregex_iterator(); ++it) {
+      keys.push_back((*it)[2]);
+    }
+  }
+  EXPECT_EQ(keys.size(), 33u) << "the chart of --help has changed";
+  const std::map<std::string, std::string> changes = man_page_changes();
+  for (const std::string& key : keys) {
+    const auto row = changes.find(key);
+    ASSERT_NE(row, changes.end()) << key << " has no row in the man page's REGISTERS";
+    EXPECT_FALSE(row->second.empty()) << key;
+  }
 }
 
 TEST(CommandLine, VersionNamesTheProgram) {
