@@ -5,6 +5,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+
+#include "support/bios_key_codes.h"
 
 namespace {
 
@@ -107,5 +110,75 @@ TEST(BrowserCharKeyCode, TheLatchIsHeldWithTheKeyThatTypesTheCharacter) {
         << "character " << int(c.character) << " latch " << int(c.latched);
   }
 }
+
+// KeyboardEvent.code of each key of a US keyboard, by the label on the key.
+std::string dom_code_of(std::string_view label) {
+  struct Named {
+    std::string_view label, code;
+  };
+  constexpr Named named[] = {
+      {"Esc", "Escape"},
+      {"-", "Minus"},
+      {"=", "Equal"},
+      {"Backspace", "Backspace"},
+      {"Tab", "Tab"},
+      {"[", "BracketLeft"},
+      {"]", "BracketRight"},
+      {"Enter", "Enter"},
+      {";", "Semicolon"},
+      {"'", "Quote"},
+      {"`", "Backquote"},
+      {"\\", "Backslash"},
+      {",", "Comma"},
+      {".", "Period"},
+      {"/", "Slash"},
+      {"Space", "Space"},
+      {"PrtSc", "PrintScreen"},
+      {"Keypad .", "NumpadDecimal"},
+      {"Keypad -", "NumpadSubtract"},
+      {"Keypad +", "NumpadAdd"},
+      {"Keypad *", "NumpadMultiply"},
+      {"Keypad /", "NumpadDivide"},
+      {"Keypad Enter", "NumpadEnter"},
+      {"Home", "Home"},
+      {"Up", "ArrowUp"},
+      {"PgUp", "PageUp"},
+      {"Left", "ArrowLeft"},
+      {"Right", "ArrowRight"},
+      {"End", "End"},
+      {"Down", "ArrowDown"},
+      {"PgDn", "PageDown"},
+      {"Ins", "Insert"},
+      {"Del", "Delete"},
+  };
+  for (const Named& n : named) {
+    if (n.label == label) return std::string(n.code);
+  }
+  if (label.size() == 1 && label[0] >= 'A' && label[0] <= 'Z') return "Key" + std::string(label);
+  if (label.size() == 1 && label[0] >= '0' && label[0] <= '9') return "Digit" + std::string(label);
+  if (label.starts_with("Keypad ")) return "Numpad" + std::string(label.substr(7));
+  return std::string(label);  // F1 ... F12
+}
+
+// Every key of the US keyboard with each modifier (Num Lock and Caps Lock
+// off) gives what the PC/AT BIOS gives the program, or nothing for the
+// browser to keep where the program would read nothing.
+class WholeKeyboard : public testing::TestWithParam<test_support::BiosRow> {};
+
+TEST_P(WholeKeyboard, EveryModifierGivesWhatTheProgramReadsOnAPc) {
+  const test_support::BiosRow& row = GetParam();
+  constexpr std::string_view held[] = {"", "S", "C", "A"};
+  for (pc::key::Modifier m : pc::key::modifiers) {
+    const auto index = static_cast<std::size_t>(m);
+    EXPECT_EQ(host::key_code_for(key(dom_code_of(row.label), held[index])),
+              test_support::program_reads(row, m))
+        << test_support::modifier_name(m);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(UsKeyboard, WholeKeyboard, testing::ValuesIn(test_support::bios_rows),
+                         [](const testing::TestParamInfo<test_support::BiosRow>& info) {
+                           return test_support::test_name_of(info.param.label);
+                         });
 
 }  // namespace
