@@ -8,9 +8,9 @@ namespace {
 
 using console_test::ConsoleTest;
 
-constexpr std::uint16_t key_f1 = 0x3B00;
-constexpr std::uint16_t key_a = 0x1E61;
-constexpr std::uint16_t key_return = 0x1C0D;
+constexpr std::uint16_t key_f1 = console::key::f(1);
+constexpr std::uint16_t key_a = console::key::of_char('a');
+constexpr std::uint16_t key_return = console::key::enter;
 
 using KeyboardTest = ConsoleTest;
 
