@@ -279,7 +279,8 @@ int run_terminal(const TerminalOptions& options,
                stderr);
     return 2;
   }
-  if (const auto warning = take_user_locale()) std::fprintf(stderr, "%s\n", warning->c_str());
+  const std::optional<std::string> locale_warning = take_user_locale();
+  if (locale_warning) std::fprintf(stderr, "%s\n", locale_warning->c_str());
   std::unique_ptr<SessionRecording> recording;
   if (options.record_path) {
     std::string error;
@@ -316,6 +317,11 @@ int run_terminal(const TerminalOptions& options,
     screen->leave_picture(machine.displayed_page(), machine.cursor());
     // What was typed but not read never reaches the shell.
     tcflush(STDIN_FILENO, TCIFLUSH);
+  }
+  // The picture left on the terminal has covered the warning given before
+  // the screen opened: it is given again below the picture, where it is read.
+  if (locale_warning && !host.hung_up() && isatty(STDERR_FILENO)) {
+    std::fprintf(stderr, "%s\n", locale_warning->c_str());
   }
   int exit_status = status;
   if (host.hung_up()) exit_status = 128 + SIGHUP;

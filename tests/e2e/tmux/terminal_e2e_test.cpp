@@ -542,6 +542,26 @@ TEST_F(TerminalTest, WithoutAUtf8LocaleLinesComeFromTheAlternateSet) {
   EXPECT_NE(lines[0].find("\x0Elqqqq"), std::string::npos) << lines[0];
 }
 
+// A UTF-8 locale that is not installed: the lines come from the alternate
+// set, and the warning, which the picture left at the end covers, is given
+// again below it.
+TEST_F(TerminalTest, AMissingUtf8LocaleIsWarnedOfBelowThePictureLeft) {
+  PaneOptions options;
+  options.locale = "xx_YY.UTF-8";
+  Calbrix calbrix({}, options);
+  ASSERT_TRUE(calbrix.pane().wait_for_text("BASE:16"));
+  EXPECT_NE(split_lines(calbrix.pane().capture(true))[0].find("\x0Elqqqq"), std::string::npos);
+  calbrix.pane().send_keys({"S-F1"});
+  EXPECT_EQ(calbrix.wait_for_status(), "status=0");
+  const std::vector<std::string> lines = split_lines(calbrix.pane().capture());
+  ASSERT_GT(lines.size(), std::size_t{title_rows});
+  EXPECT_TRUE(lines[title_rows].starts_with(
+      "calbrix: the locale 'xx_YY.UTF-8' (from LC_ALL) is not installed"))
+      << calbrix.pane().capture();
+  EXPECT_GT(calbrix.status_row(), title_rows);
+  calbrix.expect_terminal_given_back();
+}
+
 TEST_F(TerminalTest, ATerminalThatCannotPlaceTheCursorIsRefused) {
   PaneOptions options;
   options.term = "dumb";
