@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "host/cell_style.h"
 
@@ -41,18 +42,39 @@ CellColors mono_cell(std::uint8_t attr) {
   return {style.bold ? mono_bright : mono_normal, mono_black, style.blink, style.underline};
 }
 
-// The nine dots of one scan line of a glyph, as a bit mask with bit 8 the
-// leftmost dot.
-unsigned scan_line_dots(std::uint8_t ch, std::uint8_t bits) {
-  unsigned dots = static_cast<unsigned>(bits) << 1;
-  if (repeats_eighth_column(ch)) dots |= bits & 1u;
-  return dots;
+// The eight dots of each glyph byte as a mask of eight bytes, 0xFF where
+// the dot is lit, in memory order (the leftmost dot first): a scan line is
+// then two 8-byte selections and its ninth dot.
+using DotMasks = std::array<std::uint64_t, 256>;
+
+DotMasks make_dot_masks() {
+  DotMasks masks{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    std::array<std::uint8_t, glyph_width> bytes{};
+    for (int x = 0; x < glyph_width; ++x) {
+      bytes[static_cast<std::size_t>(x)] = (bits >> (glyph_width - 1 - x)) & 1u ? 0xFF : 0x00;
+    }
+    std::memcpy(&masks[bits], bytes.data(), bytes.size());
+  }
+  return masks;
 }
 
-void fill_dots(std::uint8_t* line, unsigned dots, std::uint8_t fg, std::uint8_t bg) {
-  for (int x = 0; x < cell_width; ++x) {
-    line[x] = (dots >> (cell_width - 1 - x)) & 1u ? fg : bg;
-  }
+const DotMasks& dot_masks() {
+  static const DotMasks masks = make_dot_masks();
+  return masks;
+}
+
+constexpr std::uint64_t every_byte(std::uint8_t value) {
+  return 0x0101010101010101ull * value;
+}
+
+// One scan line of a cell: the glyph's eight dots, then the ninth.
+void draw_scan_line(const DotMasks& masks, std::uint8_t* line, std::uint8_t bits, bool ninth_lit,
+                    std::uint8_t fg, std::uint8_t bg) {
+  const std::uint64_t mask = masks[bits];
+  const std::uint64_t dots = (mask & every_byte(fg)) | (~mask & every_byte(bg));
+  std::memcpy(line, &dots, sizeof dots);
+  line[glyph_width] = ninth_lit ? fg : bg;
 }
 
 }  // namespace
@@ -83,6 +105,7 @@ void render(const Screen& screen, Image& image, Phase phase) {
   const Font& font = font_of(screen.adapter);
   const int height = font.cell_height;
   const bool mono = screen.adapter == pc::Adapter::mono;
+  const DotMasks& masks = dot_masks();
   image.width = screen_width();
   image.height = screen_height(screen.adapter);
   image.palette = palette_of(screen.adapter);
@@ -101,10 +124,13 @@ void render(const Screen& screen, Image& image, Phase phase) {
       std::uint8_t* origin = image.pixels.data() +
                              static_cast<std::size_t>(row * height) * image.width +
                              static_cast<std::size_t>(col * cell_width);
+      const bool repeats = repeats_eighth_column(ch);
       for (int y = 0; y < height; ++y) {
-        unsigned dots = shown ? scan_line_dots(ch, glyph[static_cast<std::size_t>(y)]) : 0;
-        if (shown && colors.underline && y == height - 1) dots = (1u << cell_width) - 1;
-        fill_dots(origin + static_cast<std::size_t>(y) * image.width, dots, colors.fg, colors.bg);
+        // The MDA's underline lights all nine dots of the last scan line.
+        const bool underline = shown && colors.underline && y == height - 1;
+        const std::uint8_t bits = underline ? 0xFF : shown ? glyph[static_cast<std::size_t>(y)] : 0;
+        draw_scan_line(masks, origin + static_cast<std::size_t>(y) * image.width, bits,
+                       underline || (repeats && (bits & 1u)), colors.fg, colors.bg);
       }
     }
   }
@@ -125,7 +151,7 @@ void render(const Screen& screen, Image& image, Phase phase) {
     std::uint8_t* line = image.pixels.data() +
                          static_cast<std::size_t>(cursor.row * height + y) * image.width +
                          static_cast<std::size_t>(cursor.col * cell_width);
-    fill_dots(line, (1u << cell_width) - 1, fg, fg);
+    std::memset(line, fg, cell_width);
   }
 }
 
@@ -152,14 +178,18 @@ Image scaled(const Image& image, int factor) {
 }
 
 void to_rgba(const Image& image, std::vector<std::uint8_t>& rgba) {
+  // Each palette entry's four bytes once, copied a dot at a time.
+  std::array<std::array<std::uint8_t, 4>, 16> colors{};
+  for (std::size_t i = 0; i < colors.size(); ++i) {
+    const std::uint32_t rgb = image.palette[i];
+    colors[i] = {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                 static_cast<std::uint8_t>(rgb), 0xFF};
+  }
   rgba.resize(image.pixels.size() * 4);
   std::uint8_t* out = rgba.data();
   for (const std::uint8_t index : image.pixels) {
-    const std::uint32_t rgb = image.palette[index & 15];
-    *out++ = static_cast<std::uint8_t>(rgb >> 16);
-    *out++ = static_cast<std::uint8_t>(rgb >> 8);
-    *out++ = static_cast<std::uint8_t>(rgb);
-    *out++ = 0xFF;
+    std::memcpy(out, colors[index & 15].data(), 4);
+    out += 4;
   }
 }
 
