@@ -21,7 +21,7 @@ std::string screenshot_name(const std::tm& when, int attempt) {
   std::snprintf(name, sizeof name, "calbrix-%04d%02d%02d-%02d%02d%02d", when.tm_year + 1900,
                 when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
   std::string text = name;
-  if (attempt > 1) text += "-" + std::to_string(attempt);
+  if (attempt > 1) text.append("-").append(std::to_string(attempt));
   return text + ".png";
 }
 

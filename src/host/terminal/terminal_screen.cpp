@@ -164,7 +164,7 @@ TerminalScreen::TerminalScreen(const ScreenOptions& options, ColorDepth depth)
     title_end_ = terminfo_string("fsl");
     if (title_start_.empty() || title_end_.empty()) {
       title_start_ = "\x1B]2;";
-      title_end_ = "\x07";
+      title_end_.assign(1, '\x07');  // BEL; not = "\x07", on which GCC 12 warns falsely
     }
   }
 }

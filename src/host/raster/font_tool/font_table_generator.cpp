@@ -144,7 +144,7 @@ Rasterised rasterise(FT_Library library, const std::string& path, int cell_heigh
       }
       font.glyphs[code][static_cast<std::size_t>(row)] = bits;
     }
-    if (clipped) result.clipped += " " + hex2(code);
+    if (clipped) result.clipped.append(" ").append(hex2(code));
   }
   return result;
 }
