@@ -131,20 +131,9 @@ host::KeyScript script_of(const std::uint8_t* data, std::size_t size) {
   static const std::vector<std::uint16_t> table = key_table();
   host::KeyScript script;
   bool in_group = false;
-  std::size_t group_first = 0;
-  auto add = [&](std::uint16_t key) {
-    script.keys.push_back(key);
-    if (!in_group) {
-      script.steps.push_back(
-          {host::ScriptStep::Kind::keys, static_cast<std::uint32_t>(script.keys.size() - 1), 1});
-    }
-  };
+  auto add = [&](std::uint16_t key) { script.add_key(key, 1); };
   auto close_group = [&] {
-    const std::size_t count = script.keys.size() - group_first;
-    if (count > 0) {
-      script.steps.push_back({host::ScriptStep::Kind::keys, static_cast<std::uint32_t>(group_first),
-                              static_cast<std::uint32_t>(count)});
-    }
+    script.end_group();
     in_group = false;
   };
   for (std::size_t i = 0; i < size; ++i) {
@@ -158,7 +147,7 @@ host::KeyScript script_of(const std::uint8_t* data, std::size_t size) {
         close_group();
       } else {
         in_group = true;
-        group_first = script.keys.size();
+        script.begin_group(1);
       }
     } else if (b == quit_mark) {
       add(quit_key);

@@ -1,7 +1,7 @@
-// The key-script parser on any bytes. A script that parses is printed back
-// in the key notation and must parse to the same steps; one that does not
-// leaves what was parsed before untouched and gives a printable, one-line
-// message.
+// The key-script parser on any bytes, whole and in two pieces. A script
+// that parses is printed back in the key notation and must parse to the
+// same steps; one that does not leaves what was parsed before untouched and
+// gives a printable, one-line message.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,27 +13,35 @@
 
 namespace {
 
+// The same steps in the same order, wherever they were written.
 bool same_steps(const host::KeyScript& a, const host::KeyScript& b) {
-  if (a.steps.size() != b.steps.size() || a.keys != b.keys) return false;
-  for (std::size_t i = 0; i < a.steps.size(); ++i) {
-    const host::ScriptStep& x = a.steps[i];
-    const host::ScriptStep& y = b.steps[i];
-    if (x.kind != y.kind || x.first_key != y.first_key || x.key_count != y.key_count) return false;
+  host::KeyScript::Cursor at_a, at_b;
+  while (true) {
+    const auto x = a.next_step(at_a);
+    const auto y = b.next_step(at_b);
+    if (!x || !y) return !x && !y;
+    if (x->kind != y->kind || x->count != y->count) return false;
+    if (x->kind == host::ScriptStep::Kind::snap) continue;
+    for (std::uint32_t i = 0; i < x->count; ++i) {
+      if (a.key(*x, i) != b.key(*y, i)) return false;
+    }
   }
-  return true;
 }
 
 // The script in the key notation: one token per key, brackets for groups.
 std::string print_script(const host::KeyScript& script) {
   std::string text;
-  for (const host::ScriptStep& step : script.steps) {
-    if (step.kind == host::ScriptStep::Kind::snap) {
-      text += "snap\n";
+  host::KeyScript::Cursor at;
+  while (const auto step = script.next_step(at)) {
+    if (step->kind == host::ScriptStep::Kind::snap) {
+      for (std::uint32_t i = 0; i < step->count; ++i) text += "snap\n";
       continue;
     }
-    const bool group = step.key_count > 1;
+    const bool group = step->count > 1;
     if (group) text += "[ ";
-    for (const std::uint16_t key : script.keys_of(step)) text += host::key_name(key) + " ";
+    for (std::uint32_t i = 0; i < step->count; ++i) {
+      text += host::key_name(script.key(*step, i)) + " ";
+    }
     text += group ? "]\n" : "\n";
   }
   return text;
@@ -48,9 +56,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host::KeyScript script;
   FUZZ_CHECK(!host::parse_key_script("F3 [ a b ] snap", script));
   const host::KeyScript earlier = script;
+  const auto error = host::parse_key_script(text, script);
 
-  if (const auto error = host::parse_key_script(text, script)) {
-    FUZZ_CHECK(same_steps(script, earlier));
+  // Read in two pieces, cut where the first byte says: the same steps in
+  // the same places, or the same message.
+  host::KeyScript pieces;
+  FUZZ_CHECK(!host::parse_key_script("F3 [ a b ] snap", pieces));
+  host::KeyScriptParser parser(pieces);
+  const std::size_t cut = size > 0 ? data[0] % (size + 1) : 0;
+  auto piece_error = parser.feed(text.substr(0, cut));
+  if (!piece_error) piece_error = parser.feed(text.substr(cut));
+  if (!piece_error) piece_error = parser.finish();
+  FUZZ_CHECK(piece_error.has_value() == error.has_value());
+  FUZZ_CHECK(pieces == script);
+
+  if (error) {
+    FUZZ_CHECK(script == earlier);
+    FUZZ_CHECK(host::describe_script_error(*error, "fuzz") ==
+               host::describe_script_error(*piece_error, "fuzz"));
     FUZZ_CHECK(error->line >= 1);
     FUZZ_CHECK(!error->problem.empty());
     const std::string message = host::describe_script_error(*error, "fuzz");
@@ -60,18 +83,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  for (std::size_t i = earlier.steps.size(); i < script.steps.size(); ++i) {
-    const host::ScriptStep& step = script.steps[i];
-    if (step.kind == host::ScriptStep::Kind::snap) {
-      FUZZ_CHECK(step.key_count == 0);
-    } else {
-      FUZZ_CHECK(step.key_count >= 1);
-      FUZZ_CHECK(std::size_t{step.first_key} + step.key_count <= script.keys.size());
+  host::KeyScript::Cursor at;
+  std::size_t keys = 0, snaps = 0;
+  while (const auto step = script.next_step(at)) {
+    FUZZ_CHECK(step->count >= 1);
+    (step->kind == host::ScriptStep::Kind::snap ? snaps : keys) += step->count;
+  }
+  FUZZ_CHECK(keys == script.key_count() && snaps == script.snap_count());
+  // The text's keystrokes were written on its lines, in order (the first,
+  // the middle and the last, as finding one is a walk through the marks).
+  int lines = 1;
+  for (const char ch : text) lines += ch == '\n';
+  if (script.key_count() > earlier.key_count()) {
+    int line = 1;
+    const std::size_t first = earlier.key_count(), last = script.key_count() - 1;
+    for (const std::size_t key : {first, first + (last - first) / 2, last}) {
+      const host::ScriptPlace place = script.place_of_key(key);
+      FUZZ_CHECK(place.source == 1 && place.line >= line && place.line <= lines);
+      line = place.line;
     }
   }
   host::KeyScript reread;
-  const auto error = host::parse_key_script(print_script(script), reread);
-  FUZZ_CHECK(!error);
+  FUZZ_CHECK(!host::parse_key_script(print_script(script), reread));
   FUZZ_CHECK(same_steps(reread, script));
   return 0;
 }

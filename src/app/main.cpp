@@ -287,32 +287,35 @@ class OptionReader {
 };
 
 // Far more than any script needs (200,000 keystrokes take about a
-// megabyte); it keeps a mistaken --script /dev/zero from eating the memory.
+// megabyte of text); it keeps a mistaken --script /dev/zero from running on.
 constexpr std::size_t max_script_bytes = std::size_t{16} << 20;
 
-// The whole of a script file, or a message saying why it cannot be read.
-struct ScriptFile {
-  std::string text;
-  std::string error;
-};
-
-ScriptFile read_script_file(const std::string& path) {
+// A script file parsed as it is read, 64 KiB at a time: the text is never
+// held whole. An error in reading it is said in `read_error`.
+std::optional<host::ScriptError> read_script_file(const std::string& path, host::KeyScript& script,
+                                                  std::string& read_error) {
   std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-  if (!file) return {"", std::strerror(errno)};
-  ScriptFile result;
-  char buffer[1 << 16];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    result.text.append(buffer, n);
-    if (result.text.size() > max_script_bytes) {
-      result.error = "larger than 16 MiB";
+  if (!file) {
+    read_error = std::strerror(errno);
+    return std::nullopt;
+  }
+  host::KeyScriptParser parser(script);
+  std::optional<host::ScriptError> error;
+  std::vector<char> buffer(std::size_t{1} << 16);
+  std::size_t total = 0, n = 0;
+  while (!error && (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+    total += n;
+    if (total > max_script_bytes) {
+      read_error = "larger than 16 MiB";
       break;
     }
+    error = parser.feed({buffer.data(), n});
   }
   // A directory opens, but its read fails: no script is taken for empty.
-  if (result.error.empty() && std::ferror(file)) result.error = std::strerror(errno);
+  if (!error && read_error.empty() && std::ferror(file)) read_error = std::strerror(errno);
   if (file != stdin) std::fclose(file);
-  return result;
+  if (!error && read_error.empty()) error = parser.finish();
+  return error;
 }
 
 // The scripts' names in messages, in the order they are read.
@@ -344,21 +347,12 @@ std::optional<host::KeyScript> read_scripts(const CommandLine& line) {
   if (line.script_path) {
     const std::string& path = *line.script_path;
     const std::string& source = names.back();
-    const ScriptFile file = read_script_file(path);
-    if (!file.error.empty()) return fail("cannot read " + source + ": " + file.error);
-    if (const auto error = host::parse_key_script(file.text, script)) {
-      return fail(host::describe_script_error(*error, source));
-    }
+    std::string read_error;
+    const auto error = read_script_file(path, script, read_error);
+    if (!read_error.empty()) return fail("cannot read " + source + ": " + read_error);
+    if (error) return fail(host::describe_script_error(*error, source));
   }
   return script;
-}
-
-int snap_count(const host::KeyScript& script) {
-  int snaps = 0;
-  for (const host::ScriptStep& step : script.steps) {
-    if (step.kind == host::ScriptStep::Kind::snap) ++snaps;
-  }
-  return snaps;
 }
 
 // The calculator, started afresh on the Machine it is given.
@@ -398,7 +392,7 @@ int main(int argc, char** argv) {
     const bool pictures = line.pictures.png_pattern || line.pictures.gif_path;
     if (!pictures) return host::run_headless(options, *script, run_calculator, stdout);
 
-    const int snaps = snap_count(*script);
+    const int snaps = static_cast<int>(script->snap_count());
     std::optional<host::PngPattern> pattern;
     if (line.pictures.png_pattern) {
       const auto parsed = host::parse_png_pattern(*line.pictures.png_pattern, snaps);

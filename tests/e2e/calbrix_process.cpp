@@ -60,9 +60,12 @@ TempFile::~TempFile() {
   if (!path_.empty()) unlink(path_.c_str());
 }
 
-// Standard output and error go to files rather than pipes, so that a child
-// writing much to both can never block on a full pipe.
-ProcessResult run_calbrix(const std::vector<std::string>& args, const std::string& input,
+namespace {
+
+// Runs `command` (a program and its arguments). Standard output and error go
+// to files rather than pipes, so that a child writing much to both can
+// never block on a full pipe.
+ProcessResult run_process(const std::vector<std::string>& command, const std::string& input,
                           int timeout_seconds) {
   const TempFile in(input);
   const TempFile out("");
@@ -74,10 +77,9 @@ ProcessResult run_calbrix(const std::vector<std::string>& args, const std::strin
   posix_spawn_file_actions_addopen(&actions, 1, out.path().c_str(), O_WRONLY | O_TRUNC, 0);
   posix_spawn_file_actions_addopen(&actions, 2, err.path().c_str(), O_WRONLY | O_TRUNC, 0);
 
-  const std::string program = calbrix_path();
+  const std::string& program = command.front();
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
   pid_t pid = 0;
@@ -107,6 +109,25 @@ ProcessResult run_calbrix(const std::vector<std::string>& args, const std::strin
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.out = read_file(out.path());
   result.err = read_file(err.path());
+  return result;
+}
+
+}  // namespace
+
+ProcessResult run_calbrix(const std::vector<std::string>& args, const std::string& input,
+                          int timeout_seconds) {
+  std::vector<std::string> command{calbrix_path()};
+  command.insert(command.end(), args.begin(), args.end());
+  return run_process(command, input, timeout_seconds);
+}
+
+ProcessResult run_calbrix_measured(const std::vector<std::string>& args, const std::string& input,
+                                   int timeout_seconds) {
+  const TempFile figure("");
+  std::vector<std::string> command{PEAK_MEMORY_BINARY, figure.path(), calbrix_path()};
+  command.insert(command.end(), args.begin(), args.end());
+  ProcessResult result = run_process(command, input, timeout_seconds);
+  result.peak_rss_kb = std::atol(read_file(figure.path()).c_str());
   return result;
 }
 

@@ -10,6 +10,7 @@ struct ProcessResult {
   int exit_status = -1;  // -1 when it did not exit normally
   int signal = 0;        // the signal that ended it, if any
   bool timed_out = false;
+  long peak_rss_kb = 0;  // its resident memory at the most (run_calbrix_measured)
   std::string out;
   std::string err;
 };
@@ -21,6 +22,10 @@ std::string calbrix_path();
 // longer than the timeout is killed and reported as timed out.
 ProcessResult run_calbrix(const std::vector<std::string>& args, const std::string& input = "",
                           int timeout_seconds = 60);
+
+// The same, with the run's peak resident memory measured.
+ProcessResult run_calbrix_measured(const std::vector<std::string>& args,
+                                   const std::string& input = "", int timeout_seconds = 60);
 
 // A file that lives as long as the object, for scripts given by --script.
 class TempFile {

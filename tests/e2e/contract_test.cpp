@@ -273,10 +273,33 @@ TEST(HeadlessScripts, KeysLeftAfterQuittingAreAWarning) {
   }
 }
 
+// A script of 1.2 million keystrokes is read as it is parsed and kept at a
+// few bytes a key: the whole run stays under 8 MiB (under the sanitizers
+// their own memory counts, so only what it says is checked there). It quits
+// first, so the program is left none to work through.
+TEST(HeadlessScripts, AScriptOfMillionsOfKeysTakesLittleMemory) {
+  const std::string round =
+      "1 2 3 4 Enter F3 F5 S-F3 5 6 Enter F9 F4 A-F2 S-F6 F7 S-F7 F8 A-F10 F2\n";
+  std::string text = "S-F1\n";
+  for (int i = 0; i < 60000; ++i) text += round;
+  const e2e::TempFile script(text);
+  const ProcessResult r = e2e::run_calbrix_measured(headless({"--script", script.path()}));
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_GT(r.peak_rss_kb, 0);
+  EXPECT_EQ(r.err,
+            "calbrix: warning: the program quit with 1200000 keystrokes of the script left, the "
+            "first on script \"" +
+                script.path() + "\", line 2\n");
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(r.peak_rss_kb, 8 * 1024);
+#endif
+}
+
 struct ErrorCase {
   const char* name;
   std::vector<std::string> args;
   std::vector<std::string> message_parts;  // each must appear in the message
+  std::string input = "";                  // on standard input
 };
 
 std::ostream& operator<<(std::ostream& os, const ErrorCase& c) {
@@ -286,7 +309,7 @@ std::ostream& operator<<(std::ostream& os, const ErrorCase& c) {
 class UsageErrors : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(UsageErrors, GiveOneLineAndStatus2) {
-  const ProcessResult r = run_calbrix(GetParam().args);
+  const ProcessResult r = run_calbrix(GetParam().args, GetParam().input);
   expect_usage_error(r);
   for (const std::string& part : GetParam().message_parts) {
     EXPECT_NE(r.err.find(part), std::string::npos) << "'" << part << "' not in: " << r.err;
@@ -320,7 +343,14 @@ INSTANTIATE_TEST_SUITE_P(
                   headless({"--script", "/nonexistent/keys"}),
                   {"cannot read", "/nonexistent/keys"}},
         ErrorCase{"directory_as_script", headless({"--script", "/"}), {"cannot read", "\"/\""}},
-        ErrorCase{"endless_script", headless({"--script", "/dev/zero"}), {"cannot read"}}),
+        // Read as it is parsed: the first bad token ends the reading at once.
+        ErrorCase{"endless_garbage",
+                  headless({"--script", "/dev/zero"}),
+                  {"script \"/dev/zero\", line 1", "unknown token"}},
+        ErrorCase{"endless_script",
+                  headless({"--script", "-"}),
+                  {"cannot read script on standard input", "larger than 16 MiB"},
+                  "F1 #" + std::string((std::size_t{16} << 20) + 1, 'x')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,9 @@
 #include "host/headless/key_script.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -14,21 +16,21 @@ namespace {
 // The steps of a script in key names: "F1 [a b] snap".
 std::string render(const host::KeyScript& script) {
   std::string out;
-  for (const host::ScriptStep& step : script.steps) {
-    if (!out.empty()) out += ' ';
-    if (step.kind == host::ScriptStep::Kind::snap) {
-      out += "snap";
+  host::KeyScript::Cursor at;
+  while (const auto step = script.next_step(at)) {
+    if (step->kind == host::ScriptStep::Kind::snap) {
+      for (std::uint32_t i = 0; i < step->count; ++i) out += out.empty() ? "snap" : " snap";
       continue;
     }
-    const auto keys = script.keys_of(step);
-    if (step.key_count == 1) {
-      out += host::key_name(keys[0]);
+    if (!out.empty()) out += ' ';
+    if (step->count == 1) {
+      out += host::key_name(script.key(*step, 0));
       continue;
     }
     out += '[';
-    for (std::size_t i = 0; i < keys.size(); ++i) {
+    for (std::uint32_t i = 0; i < step->count; ++i) {
       if (i > 0) out += ' ';
-      out += host::key_name(keys[i]);
+      out += host::key_name(script.key(*step, i));
     }
     out += ']';
   }
@@ -158,20 +160,121 @@ TEST(ScriptErrorMessage, EscapesEveryByteOutsidePrintableAscii) {
   EXPECT_EQ(host::escape_for_terminal("\x7F\x80"), "\\x7F\\x80");
 }
 
-// Each step's line and script, kept one mark a line: a group is where its
-// bracket opens.
-TEST(KeyScript, StepsKnowWhereTheyWereWritten) {
+// Each keystroke's line and script, kept one mark a line: a group's keys
+// are where its bracket opens, and a line costs one byte of marks.
+TEST(KeyScript, KeysKnowWhereTheyWereWritten) {
   host::KeyScript script;
-  ASSERT_FALSE(host::parse_key_script("F1 F2\n\nsnap [a\nb]\n", script).has_value());
+  ASSERT_FALSE(host::parse_key_script("F1 F2\n\nsnap [a\nb] [\n]\n", script).has_value());
   ASSERT_TRUE(host::parse_key_script("F1 Foo", script).has_value());
-  ASSERT_FALSE(host::parse_key_script("# first\nF3 F4", script).has_value());
-  ASSERT_EQ(script.steps.size(), 6u);
+  ASSERT_FALSE(host::parse_key_script("# first\nF3 [F4]", script).has_value());
+  ASSERT_EQ(script.key_count(), 6u);
   const std::pair<std::uint32_t, int> want[] = {{0, 1}, {0, 1}, {0, 3}, {0, 3}, {1, 2}, {1, 2}};
-  for (std::size_t i = 0; i < script.steps.size(); ++i) {
-    const host::ScriptPlace place = script.place_of(i);
-    EXPECT_EQ(std::make_pair(place.source, place.line), want[i]) << "step " << i;
+  for (std::size_t i = 0; i < script.key_count(); ++i) {
+    const host::ScriptPlace place = script.place_of_key(i);
+    EXPECT_EQ(std::make_pair(place.source, place.line), want[i]) << "key " << i;
   }
-  EXPECT_EQ(script.places.size(), 3u);
+  host::KeyScript lines;
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "1 \"23\"\n";
+  ASSERT_FALSE(host::parse_key_script(text, lines).has_value());
+  EXPECT_EQ(lines.place_bytes(), 1000u);
+  EXPECT_EQ(lines.place_of_key(2999).line, 1000);
+  EXPECT_EQ(lines.place_of_key(1500).line, 501);
+}
+
+// A script read in pieces, cut anywhere (inside a word, a text, a comment,
+// between a text and what follows it), gives the steps it gives whole; an
+// error in a later piece takes back what the earlier ones added.
+TEST(KeyScript, PiecesCutAnywhereParseAsTheWhole) {
+  const std::string text =
+      "F1 S-F1 # a comment\n[a \"b c\" key:4a2d]\nsnap snap \"x\\\"y\" Enter [F2]\n";
+  host::KeyScript whole;
+  ASSERT_FALSE(host::parse_key_script(text, whole).has_value());
+  for (std::size_t at = 0; at <= text.size(); ++at) {
+    for (std::size_t at2 = at; at2 <= text.size(); at2 += 7) {
+      host::KeyScript script;
+      host::KeyScriptParser parser(script);
+      EXPECT_FALSE(parser.feed(text.substr(0, at)));
+      EXPECT_FALSE(parser.feed(text.substr(at, at2 - at)));
+      EXPECT_FALSE(parser.feed(text.substr(at2)));
+      EXPECT_FALSE(parser.finish());
+      EXPECT_EQ(render(script), render(whole)) << "cut at " << at << " and " << at2;
+      EXPECT_TRUE(script == whole) << "places, cut at " << at << " and " << at2;
+    }
+  }
+  host::KeyScript script;
+  ASSERT_FALSE(host::parse_key_script("F3 snap", script).has_value());
+  host::KeyScriptParser parser(script);
+  EXPECT_FALSE(parser.feed("snap [a b] F"));
+  const auto error = parser.feed("oo F1");
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->token, "Foo");
+  EXPECT_EQ(render(script), "F3 snap");
+}
+
+// A faulty script cut anywhere fails as it does whole, with the same message
+// (its token not cut short where the message shows it).
+TEST(KeyScript, PiecesCutAnywhereFailAsTheWhole) {
+  const std::string long_word(300, 'x');
+  for (const std::string& text :
+       {std::string("F1\n\"ab\"cd F2\n"), std::string("F1 Fooo F2"), std::string("\"a\\\n\"b\""),
+        std::string("[a\n[b]"), std::string("# c\n]"), "F1 " + long_word + " F2",
+        std::string("\"ab\"") + long_word, std::string("[a snap]"), std::string("\"abc")}) {
+    host::KeyScript whole;
+    const auto want = host::parse_key_script(text, whole);
+    ASSERT_TRUE(want.has_value()) << text;
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+      host::KeyScript script;
+      host::KeyScriptParser parser(script);
+      auto error = parser.feed(text.substr(0, at));
+      if (!error) error = parser.feed(text.substr(at));
+      if (!error) error = parser.finish();
+      ASSERT_TRUE(error.has_value()) << text << " cut at " << at;
+      EXPECT_EQ(host::describe_script_error(*error, "s"), host::describe_script_error(*want, "s"))
+          << " cut at " << at;
+      EXPECT_EQ(script.key_count(), 0u);
+    }
+  }
+}
+
+// Whatever the mix, no keystroke costs more than one 32-bit word, and a run
+// of lone keys half of one.
+TEST(KeyScript, KeepsAtMostFourBytesAKey) {
+  host::KeyScript script;
+  ASSERT_FALSE(host::parse_key_script("a [b c] [d e f] [g] snap snap [] \"hij\"", script));
+  EXPECT_EQ(script.key_count(), 10u);
+  EXPECT_EQ(script.snap_count(), 2u);
+  host::KeyScript::Cursor at;
+  std::size_t steps = 0;
+  while (script.next_step(at)) ++steps;
+  EXPECT_EQ(steps, 8u);  // a [b c] [d e f] g snap (twice) h i j
+  // a 1, [b c] 2, [d e f] 3, g 1, the snaps 1, "hij" 3
+  EXPECT_EQ(script.size(), 11u);
+  host::KeyScript run;
+  std::string keys;
+  for (int i = 0; i < 1000; ++i) keys += "1 ";
+  ASSERT_FALSE(host::parse_key_script(keys, run));
+  EXPECT_EQ(run.size(), 501u);
+}
+
+// The memory a long script takes as it is read from a file: no more than 4
+// bytes a key, the text never held whole (glibc's heap figures; the
+// sanitizers' heap gives none).
+TEST(KeyScript, AMillionKeysReadInPiecesTakeUnderFourBytesEach) {
+  const std::string round =
+      "1 2 3 4 Enter F3 F5 S-F3 5 6 Enter F9 F4 A-F2 S-F6 F7 S-F7 F8 A-F10 F2\n";
+  std::string text;
+  for (int i = 0; i < 60000; ++i) text += round;
+  const std::size_t before = mallinfo2().uordblks;
+  if (before == 0) GTEST_SKIP() << "no heap figures";
+  host::KeyScript script;
+  host::KeyScriptParser parser(script);
+  for (std::size_t at = 0; at < text.size(); at += 65536) {
+    ASSERT_FALSE(parser.feed(std::string_view(text).substr(at, 65536)));
+  }
+  ASSERT_FALSE(parser.finish());
+  ASSERT_EQ(script.key_count(), 1200000u);
+  EXPECT_LT(mallinfo2().uordblks - before, script.key_count() * 4);
 }
 
 // Scripts are read in order, each appending to the steps before it.

@@ -10,15 +10,15 @@ HeadlessHost::HeadlessHost(const KeyScript& script, SnapshotFormat format, std::
     : script_(script), format_(format), out_(out) {}
 
 bool HeadlessHost::wait_for_input(pc::Machine& machine) {
-  while (next_step_ < script_.steps.size()) {
-    const ScriptStep& step = script_.steps[next_step_++];
-    if (step.kind == ScriptStep::Kind::snap) {
-      write_snapshot(machine, false);
+  while (const auto step = script_.next_step(next_step_)) {
+    if (step->kind == ScriptStep::Kind::snap) {
+      for (std::uint32_t i = 0; i < step->count; ++i) write_snapshot(machine, false);
       continue;
     }
     // Beyond 15 keystrokes the buffer is full: it drops the rest and beeps
     // for each, as the keyboard interrupt of a PC does with type-ahead.
-    for (const std::uint16_t key : script_.keys_of(step)) machine.push_key(key);
+    for (std::uint32_t i = 0; i < step->count; ++i) machine.push_key(script_.key(*step, i));
+    keys_delivered_ += step->count;
     return true;
   }
   return false;
@@ -40,14 +40,7 @@ void HeadlessHost::write_snapshot(const pc::Machine& machine, bool ended) {
 }
 
 HeadlessHost::Leftover HeadlessHost::leftover() const {
-  Leftover left;
-  for (std::size_t i = next_step_; i < script_.steps.size(); ++i) {
-    const ScriptStep& step = script_.steps[i];
-    if (step.kind != ScriptStep::Kind::keys) continue;
-    if (left.keys == 0) left.first_step = i;
-    left.keys += step.key_count;
-  }
-  return left;
+  return {script_.key_count() - keys_delivered_, keys_delivered_};
 }
 
 namespace {
@@ -55,7 +48,7 @@ namespace {
 void warn_of_leftover(const HeadlessHost::Leftover& left, const KeyScript& script,
                       const std::vector<std::string>& names) {
   if (left.keys == 0) return;
-  const ScriptPlace place = script.place_of(left.first_step);
+  const ScriptPlace place = script.place_of_key(left.first_key);
   const std::string source = place.source < names.size() ? names[place.source] : "the script";
   std::fprintf(stderr,
                "calbrix: warning: the program quit with %zu keystroke%s of the script left, the "

@@ -38,10 +38,10 @@ class HeadlessHost : public pc::Host {
   bool output_ok() const { return output_ok_; }
 
   // The keystrokes the script still held when the program ended, and the
-  // step of the first of them.
+  // number of the first of them.
   struct Leftover {
     std::size_t keys = 0;
-    std::size_t first_step = 0;
+    std::size_t first_key = 0;
   };
   Leftover leftover() const;
 
@@ -49,7 +49,8 @@ class HeadlessHost : public pc::Host {
   void write_snapshot(const pc::Machine& machine, bool ended);
 
   const KeyScript& script_;
-  std::size_t next_step_ = 0;
+  KeyScript::Cursor next_step_;
+  std::size_t keys_delivered_ = 0;
   SnapshotFormat format_;
   std::FILE* out_;
   std::function<void(const pc::Machine&)> on_snap_;
