@@ -36,6 +36,8 @@ test('the key bar gives the keys of the keyboard', async () => {
     assert.deepEqual(await snapshot(page), expected, c.buttons.join(' '));
     assert.equal(await page.locator('[aria-pressed="true"][data-latch]').count(), 0,
                  'a latch lets go after one key');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen',
+                 'the keyboard\'s focus stays on the screen');
     await page.close();
   }
 });
