@@ -116,7 +116,12 @@ ProcessResult run_process(const std::vector<std::string>& command, const std::st
 
 ProcessResult run_calbrix(const std::vector<std::string>& args, const std::string& input,
                           int timeout_seconds) {
-  std::vector<std::string> command{calbrix_path()};
+  return run_program(calbrix_path(), args, input, timeout_seconds);
+}
+
+ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& input, int timeout_seconds) {
+  std::vector<std::string> command{program};
   command.insert(command.end(), args.begin(), args.end());
   return run_process(command, input, timeout_seconds);
 }

@@ -27,6 +27,10 @@ ProcessResult run_calbrix(const std::vector<std::string>& args, const std::strin
 ProcessResult run_calbrix_measured(const std::vector<std::string>& args,
                                    const std::string& input = "", int timeout_seconds = 60);
 
+// Runs any program, found by its path, the same way.
+ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& input = "", int timeout_seconds = 60);
+
 // A file that lives as long as the object, for scripts given by --script.
 class TempFile {
  public:

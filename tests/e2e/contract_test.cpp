@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <map>
@@ -17,6 +18,7 @@
 #include "calbrix_process.h"
 #include "json_reader.h"
 #include "snapshot_text.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -408,11 +410,53 @@ TEST(HeadlessPictures, EachSnapWritesTheFileItsNumberNames) {
   }
 }
 
+// A failed write (no such directory, a full disk) is said on one line and
+// ends with status 1; the pictures written before it stay.
 TEST(HeadlessPictures, AFailedWriteIsSaidWithStatus1) {
-  const ProcessResult r =
-      run_calbrix(headless({"--keys", "snap", "--png", "/nonexistent/dir/shot.png"}));
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, "calbrix: cannot write /nonexistent/dir/shot.png: No such file or directory\n");
+  const test_support::TempDir dir;
+  std::filesystem::create_directory(dir.path / "1");
+  const std::string missing = dir.file("no/such/dir");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--keys", "snap", "--png", missing + "/shot.png"},
+       "cannot write " + missing + "/shot.png: No such file or directory"},
+      {{"--keys", "snap", "--png", "/dev/full"}, "cannot write /dev/full: No space left on device"},
+      {{"--keys", "snap snap", "--gif", missing + "/demo.gif"},
+       "cannot write " + missing + "/demo.gif: No such file or directory"},
+      {{"--keys", "snap", "--gif", "/dev/full"}, "cannot write /dev/full: No space left on device"},
+      {{"--keys", "snap Enter snap", "--png", dir.file("%d/shot.png")},
+       "cannot write " + dir.file("2/shot.png") + ": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = run_calbrix(headless(c.args));
+    EXPECT_EQ(r.exit_status, 1) << c.message;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "calbrix: " + c.message + "\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("1/shot.png")));
+}
+
+// Options the pictures refuse stop calbrix before the program runs: no
+// file is made, not even the one a plain name gives.
+TEST(HeadlessPictures, RefusedOptionsWriteNothing) {
+  const test_support::TempDir dir;
+  const std::vector<std::vector<std::string>> refused = {
+      {"--keys", "snap snap", "--png", dir.file("shot.png")},
+      {"--keys", "snap", "--png", dir.file("shot-%s.png")},
+      {"--keys", "F1", "--gif", dir.file("demo.gif")},
+      {"--keys", "snap", "--png", dir.file("shot.png"), "--scale", "0"},
+      {"--keys", "snap", "--gif", dir.file("demo.gif"), "--frame-ms", "5"},
+      {"--keys", "snap F3 Foo", "--png", dir.file("shot.png")},
+  };
+  for (const auto& args : refused) {
+    const ProcessResult r = run_calbrix(headless(args));
+    EXPECT_EQ(r.exit_status, 2) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path));
 }
 
 // A megabyte of noise is refused with a clear message, from a file or a pipe.

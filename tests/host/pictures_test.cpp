@@ -1,7 +1,4 @@
-#include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <png.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -15,20 +12,16 @@
 #include "host/pictures/snapshot_pictures.h"
 #include "host/raster/raster.h"
 #include "pc/machine.h"
+#include "support/picture_reader.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string name = (fs::temp_directory_path() / "calbrix-pictures-XXXXXX").string();
-    path = mkdtemp(name.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string file(const std::string& name) const { return (path / name).string(); }
-};
+using test_pictures::read_gif;
+using test_pictures::read_png;
+using test_support::TempDir;
 
 // A screen with something of every kind on it: text in colours, a frame, a
 // blinking cell and the cursor.
@@ -50,68 +43,6 @@ std::vector<std::uint8_t> rgba_of(const raster::Image& image) {
   return rgba;
 }
 
-struct Decoded {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-};
-
-Decoded read_png(const std::string& path) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  Decoded out;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return out;
-  png.format = PNG_FORMAT_RGBA;
-  out.rgba.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, out.rgba.data(), 0, nullptr)) return {};
-  out.width = static_cast<int>(png.width);
-  out.height = static_cast<int>(png.height);
-  return out;
-}
-
-// Every frame of a GIF as the viewer shows it, each frame drawn over the
-// ones before, and how long each is shown.
-struct DecodedGif {
-  int width = 0, height = 0;
-  std::vector<std::vector<std::uint8_t>> frames;  // RGBA
-  std::vector<int> delays_cs;
-  std::vector<int> frame_widths;
-};
-
-DecodedGif read_gif(const std::string& path) {
-  DecodedGif out;
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  if (!gif) return out;
-  if (DGifSlurp(gif) == GIF_OK && gif->SColorMap) {
-    out.width = gif->SWidth;
-    out.height = gif->SHeight;
-    std::vector<std::uint8_t> canvas(static_cast<std::size_t>(out.width * out.height) * 4, 0);
-    for (int i = 0; i < gif->ImageCount; ++i) {
-      const SavedImage& frame = gif->SavedImages[i];
-      const GifImageDesc& desc = frame.ImageDesc;
-      const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-      for (int y = 0; y < desc.Height; ++y) {
-        for (int x = 0; x < desc.Width; ++x) {
-          const GifColorType c = map->Colors[frame.RasterBits[y * desc.Width + x]];
-          std::uint8_t* dot =
-              &canvas[static_cast<std::size_t>(((desc.Top + y) * out.width + desc.Left + x) * 4)];
-          dot[0] = c.Red;
-          dot[1] = c.Green;
-          dot[2] = c.Blue;
-          dot[3] = 0xFF;
-        }
-      }
-      GraphicsControlBlock control{};
-      DGifSavedExtensionToGCB(gif, i, &control);
-      out.frames.push_back(canvas);
-      out.delays_cs.push_back(control.DelayTime);
-      out.frame_widths.push_back(desc.Width);
-    }
-  }
-  DGifCloseFile(gif, &error);
-  return out;
-}
-
 TEST(Png, DecodesToTheRastersDotsOnBothAdaptersAndAtScale) {
   TempDir dir;
   for (const pc::Adapter adapter : {pc::Adapter::color, pc::Adapter::mono}) {
@@ -119,7 +50,7 @@ TEST(Png, DecodesToTheRastersDotsOnBothAdaptersAndAtScale) {
       const raster::Image image = raster::scaled(test_screen(adapter), scale);
       const std::string path = dir.file("shot.png");
       ASSERT_EQ(host::write_png(path, image), std::nullopt);
-      const Decoded decoded = read_png(path);
+      const test_pictures::DecodedPng decoded = read_png(path);
       EXPECT_EQ(decoded.width, 720 * scale);
       EXPECT_EQ(decoded.height, (adapter == pc::Adapter::mono ? 350 : 400) * scale);
       EXPECT_TRUE(decoded.rgba == rgba_of(image)) << "scale " << scale;
@@ -159,7 +90,7 @@ TEST(Gif, FramesDecodeToTheRastersDotsAndRepeatsLengthenTheFrameBefore) {
     }
     ASSERT_EQ(gif.finish(), std::nullopt);
   }
-  const DecodedGif decoded = read_gif(path);
+  const test_pictures::DecodedGif decoded = read_gif(path);
   ASSERT_EQ(decoded.frames.size(), 3u);
   EXPECT_EQ(decoded.width, 720);
   EXPECT_EQ(decoded.height, 400);
