@@ -1,7 +1,7 @@
 // The terminal input decoder on any bytes, in pieces of any size arriving
 // at any pace, as a terminal, a paste or line noise would send them. Every
-// key comes from at least one byte; once input has finished nothing is left
-// pending.
+// key, typed or pasted, comes from at least one byte; once input has
+// finished nothing is left pending.
 //
 // Input: the first byte picks the terminal family; then each piece is a
 // header byte (bits 0-3: length - 1, bits 4-5: the pause before it) and
@@ -54,16 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // wakes at the deadline.
     if (const auto deadline = decoder.deadline(); deadline && *deadline <= now + pause) {
       keys += decoder.resolve(*deadline).size();
+      keys += decoder.take_pasted().size();
     }
     now += pause;
     keys += decoder.feed(rest.substr(0, length), now).size();
+    keys += decoder.take_pasted().size();
     bytes += length;
     rest.remove_prefix(length);
     FUZZ_CHECK(keys <= bytes);
   }
   keys += decoder.finish().size();
+  keys += decoder.take_pasted().size();
   FUZZ_CHECK(keys <= bytes);
-  FUZZ_CHECK(!decoder.deadline());
+  FUZZ_CHECK(!decoder.deadline() && !decoder.in_paste());
   FUZZ_CHECK(decoder.resolve(now + std::chrono::hours(1)).empty());
   return 0;
 }
