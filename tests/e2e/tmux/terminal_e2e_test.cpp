@@ -451,11 +451,11 @@ std::string typed_one_by_one(const std::string& text) {
 }
 
 TEST_F(TerminalTest, APasteIsTypedKeyByKeyLosingNothing) {
-  // 40 keys: more than the buffer holds, and each line's first key would
-  // flush the rest if they came as type-ahead. Eight digits fit the
-  // hexadecimal entry; the rest of that line is ignored. The accented
-  // letter has no key and is left out.
-  const std::string text = "12345678901234567890\r5a\r%1011\n-7\t\xc3\xa9 F\r";
+  // 40 keys from 42 bytes: more than the buffer holds, and each line's
+  // first key would flush the rest if they came as type-ahead. Eight digits
+  // fit the hexadecimal entry; the rest of that line is ignored. The
+  // accented letter has no key and is left out.
+  const std::string text = "12345678901234567890\r5a3c7e\r%1011\n-7\t\xc3\xa9 F\r";
   const std::vector<Snapshot> snapshots = headless(typed_one_by_one(text) + " snap");
   Calbrix calbrix;
   ASSERT_TRUE(calbrix.pane().wait_for_text("BASE:16"));
