@@ -1,8 +1,8 @@
 // The terminal front end when things go wrong around it: it is signalled,
 // stopped and continued, its terminal hangs up or vanishes while it writes,
-// a megabyte of text is pasted at it, its window is resized two hundred
-// times in a second. Every time it must end (or carry on) in order and give
-// the terminal back exactly as it found it.
+// a megabyte of text is pasted at it, a paste never ends, its window is
+// resized two hundred times in a second. Every time it must end (or carry
+// on) in order and give the terminal back exactly as it found it.
 #include <gtest/gtest.h>
 
 #include <sys/ioctl.h>
@@ -38,6 +38,14 @@ constexpr std::string_view bracketed_paste_on = "\x1b[?2004h", bracketed_paste_o
 constexpr std::string_view title_saved = "\x1b[22;0t", title_given_back = "\x1b[23;0t";
 
 const auto wait_time = milliseconds(10000);
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool under_address_sanitizer = true;
+#elif defined(__has_feature)
+constexpr bool under_address_sanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool under_address_sanitizer = false;
+#endif
 
 // Starts calbrix, and ends the test where it could not.
 #define START_CALBRIX(...)                        \
@@ -235,6 +243,29 @@ TEST_F(TerminalFaults, AMegabyteOfPastedTextLeavesItWorking) {
   EXPECT_TRUE(answered(f5_key, "INC")) << "F5 was not answered";
   ASSERT_TRUE(session_->write(quit_key));
   expect_exit(wait_exit(), 0);
+  expect_terminal_given_back();
+}
+
+// A bracketed paste whose end never comes, far longer than calbrix can type
+// in the time: it reads only as much as its key stuffer has room for, so
+// the rest waits in the terminal and its memory does not grow with the
+// paste; a signal still ends it in order.
+TEST_F(TerminalFaults, APasteThatNeverEndsWaitsInTheTerminal) {
+  START_CALBRIX();
+  const auto before = pty::status_kb(session_->pid(), "VmHWM");
+  ASSERT_TRUE(before);
+  std::string paste = "\x1b[200~";
+  while (paste.size() < (std::size_t{8} << 20)) paste += "7\r";
+  EXPECT_FALSE(session_->write(paste, milliseconds(1500))) << "calbrix took the whole paste in";
+  const auto after = pty::status_kb(session_->pid(), "VmHWM");
+  ASSERT_TRUE(after);
+  // The sanitizer's quarantine keeps what is freed: only a normal build's
+  // peak tells what calbrix holds.
+  if (!under_address_sanitizer) {
+    EXPECT_LT(*after - *before, 2048) << "kB more at the peak";
+  }
+  ASSERT_TRUE(session_->send_signal(SIGTERM));
+  expect_exit(wait_exit(), 128 + SIGTERM);
   expect_terminal_given_back();
 }
 
