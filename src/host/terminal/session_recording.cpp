@@ -168,6 +168,11 @@ void SessionRecording::finish() {
   held_.clear();
 }
 
+PreparedOutput SessionRecording::prepare_output(std::string_view bytes) const {
+  if (!started_ || !error_.empty()) return {};
+  return {fd_, start_, json_string_body(bytes)};
+}
+
 void SessionRecording::write_line(const std::string& line) {
   if (!error_.empty()) return;
   std::size_t done = 0;

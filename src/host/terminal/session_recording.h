@@ -15,6 +15,16 @@
 
 namespace host {
 
+// One output event made ready for a crash handler, which may neither
+// allocate nor format a number with the C library: the recording's file,
+// its start, and the bytes as the inside of a JSON string. fd is -1 when
+// nothing is recorded.
+struct PreparedOutput {
+  int fd = -1;
+  std::chrono::steady_clock::time_point start{};
+  std::string json;
+};
+
 class SessionRecording {
  public:
   // Creates (or empties) the file. Null, with the reason in `error`, when it
@@ -32,6 +42,9 @@ class SessionRecording {
   void output(std::string_view bytes);
   // Writes what is still held back. The file stays open.
   void finish();
+  // `bytes` made ready to be written as the last output event by someone
+  // else (the crash restore); nothing is written now.
+  PreparedOutput prepare_output(std::string_view bytes) const;
 
   // Why recording stopped (a write failed: disk full), or empty.
   const std::string& error() const { return error_; }

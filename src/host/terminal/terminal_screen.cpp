@@ -295,7 +295,9 @@ std::string TerminalScreen::give_back_bytes() const {
 }
 
 void TerminalScreen::arm_crash_restore() const {
-  host::arm_crash_restore(saved_modes_, give_back_bytes(), out_fd_);
+  const std::string restore = give_back_bytes();
+  host::arm_crash_restore(saved_modes_, restore, out_fd_,
+                          recording_ ? recording_->prepare_output(restore) : PreparedOutput{});
 }
 
 // The terminal's modes, alternate screen and keypad mode ours; what it shows

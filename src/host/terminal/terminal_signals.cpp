@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <string_view>
 
 namespace host {
 
@@ -48,24 +51,66 @@ int pipe_fds[2] = {-1, -1};
 volatile sig_atomic_t resize_noted = 0, stop_noted = 0, continued_noted = 0;
 volatile sig_atomic_t terminating = 0;
 
+constexpr std::size_t restore_capacity = 1024;
+// The recording's event line: its time is put in at the crash, in the room
+// left before the rest of the line.
+constexpr std::size_t time_room = 32;
+constexpr std::string_view event_middle = ", \"o\", \"";
+constexpr std::string_view event_end = "\"]\n";
+// JSON escapes take at most six characters a byte (\u00XX).
+constexpr std::size_t line_capacity =
+    time_room + event_middle.size() + 6 * restore_capacity + event_end.size();
+
 // What the crash handler needs, prepared beforehand (it may only make
 // async-signal-safe calls), in two slots: re-arming fills the one not in
 // use and then switches, so a crash always finds a whole one.
 struct CrashRestore {
   termios modes{};
-  std::array<char, 1024> bytes{};
+  std::array<char, restore_capacity> bytes{};
   std::size_t length = 0;
   int fd = -1;
+  // The recording, if any: its file, its start on the steady clock (which
+  // is CLOCK_MONOTONIC) in nanoseconds, and the event line after the time.
+  int record_fd = -1;
+  long long record_start_ns = 0;
+  std::array<char, line_capacity> line{};
+  std::size_t line_length = 0;
 };
 std::array<CrashRestore, 2> crash_slots{};
 volatile sig_atomic_t crash_slot = -1;  // -1: disarmed
 
+// The restore's event in the recording, "[S.UUUUUU, "o", "..."]", with
+// only async-signal-safe calls: the time is formatted by hand, right
+// before the prepared rest of the line, and the line goes in one write.
+void record_restore(CrashRestore& r) {
+  if (r.record_fd < 0) return;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+  ns = ns > r.record_start_ns ? ns - r.record_start_ns : 0;
+  unsigned long long micros = static_cast<unsigned long long>(ns / 1000);
+  std::size_t at = time_room;
+  for (int digit = 0; digit < 6; ++digit) {
+    r.line[--at] = static_cast<char>('0' + micros % 10);
+    micros /= 10;
+  }
+  r.line[--at] = '.';
+  do {
+    r.line[--at] = static_cast<char>('0' + micros % 10);
+    micros /= 10;
+  } while (micros > 0);
+  r.line[--at] = '[';
+  [[maybe_unused]] const ssize_t written =
+      write(r.record_fd, r.line.data() + at, time_room + r.line_length - at);
+}
+
 void restore_for_crash() {
   const int slot = crash_slot;
   if (slot < 0) return;
-  const CrashRestore& r = crash_slots[static_cast<std::size_t>(slot)];
+  CrashRestore& r = crash_slots[static_cast<std::size_t>(slot)];
   tcsetattr(STDIN_FILENO, TCSANOW, &r.modes);
-  [[maybe_unused]] const ssize_t written = write(r.fd, r.bytes.data(), r.length);
+  const ssize_t written = write(r.fd, r.bytes.data(), r.length);
+  if (written == static_cast<ssize_t>(r.length)) record_restore(r);
 }
 
 void on_noted_signal(int sig) {
@@ -203,13 +248,31 @@ void stop_process() {
 
 }  // namespace terminal_signals
 
-void arm_crash_restore(const termios& modes, std::string_view restore, int out_fd) {
+void arm_crash_restore(const termios& modes, std::string_view restore, int out_fd,
+                       const PreparedOutput& recorded) {
   const int next = crash_slot == 0 ? 1 : 0;
   CrashRestore& slot = crash_slots[static_cast<std::size_t>(next)];
   slot.modes = modes;
   slot.length = std::min(restore.size(), slot.bytes.size());
   std::memcpy(slot.bytes.data(), restore.data(), slot.length);
   slot.fd = out_fd;
+  // Recorded only when the event holds every byte the terminal is given.
+  const std::size_t line_length = event_middle.size() + recorded.json.size() + event_end.size();
+  slot.record_fd = -1;
+  if (recorded.fd >= 0 && restore.size() <= slot.bytes.size() &&
+      time_room + line_length <= slot.line.size()) {
+    char* line = slot.line.data() + time_room;
+    std::memcpy(line, event_middle.data(), event_middle.size());
+    line += event_middle.size();
+    std::memcpy(line, recorded.json.data(), recorded.json.size());
+    line += recorded.json.size();
+    std::memcpy(line, event_end.data(), event_end.size());
+    slot.line_length = line_length;
+    slot.record_start_ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(recorded.start.time_since_epoch())
+            .count();
+    slot.record_fd = recorded.fd;
+  }
   crash_slot = next;
 }
 

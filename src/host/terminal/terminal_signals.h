@@ -10,6 +10,8 @@
 
 #include <string_view>
 
+#include "host/terminal/session_recording.h"
+
 namespace host {
 
 namespace terminal_signals {
@@ -46,9 +48,13 @@ void stop_process();
 // SIGABRT) first puts `modes` back on standard input and writes `restore` to
 // `out_fd` (one write, which must not block: a descriptor without O_NONBLOCK
 // may keep a crash waiting on a stalled terminal), then ends the process by
-// the signal's default action. Armed again whenever the bytes change; safe
-// against a crash in the middle of re-arming.
-void arm_crash_restore(const termios& modes, std::string_view restore, int out_fd);
+// the signal's default action. When the session is recorded and the
+// terminal took `restore` whole, `recorded` (the same bytes) is added to the
+// recording as its last output event, so that the recording replays to what
+// the terminal shows. Armed again whenever the bytes change; safe against a
+// crash in the middle of re-arming.
+void arm_crash_restore(const termios& modes, std::string_view restore, int out_fd,
+                       const PreparedOutput& recorded = {});
 void disarm_crash_restore();
 
 }  // namespace host

@@ -198,7 +198,35 @@ TEST_F(RecordingTest, ReplaysToTheScreenTheTerminalShowedAndF12TakesAScreenshot)
   EXPECT_EQ(compare_grids(ended.grid, parse_capture(pane.capture(true)), picture_rows, false), "");
 }
 
-TEST_F(RecordingTest, ATerminatingSignalLeavesAValidRecordingThatGivesTheTerminalBack) {
+struct EndingCase {
+  const char* name;
+  int signal;
+  const char* shell_says = nullptr;  // the shell's line about a crash
+};
+
+// The pane's screen without the lines the shell wrote after calbrix ended
+// (its word on a crash, the status), which no recording of calbrix holds.
+TerminalGrid without_shell_lines(TerminalGrid grid, const EndingCase& c) {
+  for (auto& row : grid) {
+    std::string text;
+    for (const TerminalCell& cell : row) text += cell.glyph;
+    if (text.starts_with("status=") || (c.shell_says && text.starts_with(c.shell_says))) {
+      for (TerminalCell& cell : row) cell = TerminalCell{" "};
+    }
+  }
+  return grid;
+}
+
+void PrintTo(const EndingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RecordingEndingTest : public RecordingTest, public testing::WithParamInterface<EndingCase> {};
+
+// Ended by a signal, noted or a crash, the recording is valid and holds the
+// bytes that gave the terminal back, so it replays to what the pane shows.
+TEST_P(RecordingEndingTest, LeavesAValidRecordingThatGivesTheTerminalBack) {
+  const EndingCase& c = GetParam();
   PaneOptions options;
   options.height = pane_rows;
   TmuxPane pane(recorded_command("session.cast", "."), options);
@@ -207,14 +235,25 @@ TEST_F(RecordingTest, ATerminatingSignalLeavesAValidRecordingThatGivesTheTermina
   int pid = 0;
   ASSERT_TRUE(
       TmuxPane::wait_until([&] { return (pid = child_pid(pane.shell_pid(), "calbrix")) != 0; }));
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  ASSERT_TRUE(pane.wait_for_text("status=143"));
+  ASSERT_EQ(kill(pid, c.signal), 0);
+  ASSERT_TRUE(pane.wait_for_text("status=" + std::to_string(128 + c.signal)));
   const Replay ended = replay(cast);
 
   ASSERT_EQ(ended.error, "");
   EXPECT_NE(ended.output.find("\x1B[?1049l"), std::string::npos) << "the normal screen again";
-  EXPECT_EQ(compare_grids(ended.grid, parse_capture(pane.capture(true)), picture_rows, false), "");
+  EXPECT_EQ(compare_grids(ended.grid, without_shell_lines(parse_capture(pane.capture(true)), c),
+                          pane_rows, false),
+            "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, RecordingEndingTest,
+                         testing::Values(EndingCase{"Term", SIGTERM}, EndingCase{"Hup", SIGHUP},
+                                         EndingCase{"Int", SIGINT},
+                                         EndingCase{"SegvCrash", SIGSEGV, "Segmentation fault"},
+                                         EndingCase{"AbrtCrash", SIGABRT, "Aborted"}),
+                         [](const testing::TestParamInfo<EndingCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(RecordingCommandLine, AFileThatCannotBeCreatedStopsBeforeTheTerminalIsTaken) {
   PaneOptions options;
