@@ -13,6 +13,7 @@
 #include "calbrix_process.h"
 #include "json_reader.h"
 #include "snapshot_text.h"
+#include "support/picture_reader.h"
 #include "terminal_cells.h"
 #include "tmux_pane.h"
 
@@ -149,25 +150,30 @@ std::vector<std::string> pngs_in(const std::string& dir) {
   return names;
 }
 
+// A key ends the title; once the screen has settled the panel waits for
+// keys, and 1234h is entered.
+bool enter_1234(const TmuxPane& pane) {
+  if (!pane.wait_for_text("C A L B R I X")) return false;
+  pane.send_keys({"Enter"});
+  std::string before;
+  const bool settled = TmuxPane::wait_until([&] {
+    const std::string now = pane.capture();
+    const bool same = now == before && now.find("C A L B R I X") == std::string::npos;
+    before = now;
+    if (!same) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return same;
+  });
+  if (!settled) return false;
+  pane.send_keys({"1", "2", "3", "4", "Enter"});
+  return pane.wait_for_text("4660");
+}
+
 TEST_F(RecordingTest, ReplaysToTheScreenTheTerminalShowedAndF12TakesAScreenshot) {
   PaneOptions options;
   options.height = pane_rows;
   TmuxPane pane(recorded_command("session.cast", "."), options);
   const std::string cast = pane.dir() + "/session.cast";
-  // A key ends the title; the number typed after it is entered.
-  ASSERT_TRUE(pane.wait_for_text("C A L B R I X"));
-  pane.send_keys({"Enter"});
-  // The panel waits for keys once the screen has settled.
-  std::string before;
-  ASSERT_TRUE(TmuxPane::wait_until([&] {
-    const std::string now = pane.capture();
-    const bool settled = now == before && now.find("C A L B R I X") == std::string::npos;
-    before = now;
-    if (!settled) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    return settled;
-  }));
-  pane.send_keys({"1", "2", "3", "4", "Enter"});
-  ASSERT_TRUE(pane.wait_for_text("4660"));
+  ASSERT_TRUE(enter_1234(pane));
 
   // While calbrix runs, the recording so far replays to the pane's screen.
   std::string why;
@@ -187,8 +193,17 @@ TEST_F(RecordingTest, ReplaysToTheScreenTheTerminalShowedAndF12TakesAScreenshot)
   ASSERT_TRUE(pane.wait_for_text("Screenshot saved: calbrix-"));
   const std::vector<std::string> shots = pngs_in(pane.dir());
   ASSERT_EQ(shots.size(), 1u);
-  EXPECT_EQ(read_text_file(pane.dir() + "/" + shots[0]).substr(0, 4), "\x89PNG");
   EXPECT_NE(pane.capture().find(shots[0]), std::string::npos) << "the bar names the file";
+  // The PC's screen as headless calbrix pictures it after the same keys.
+  const std::string headless_png = pane.dir() + "/headless.png";
+  const ProcessResult headless =
+      run_calbrix({"--headless", "--keys", "Enter 1 2 3 4 Enter snap", "--png", headless_png});
+  ASSERT_EQ(headless.exit_status, 0) << headless.err;
+  const auto shot = test_pictures::read_png(pane.dir() + "/" + shots[0]);
+  EXPECT_EQ(shot.width, 720);
+  EXPECT_EQ(shot.height, 400);
+  EXPECT_TRUE(shot.rgba == test_pictures::read_png(headless_png).rgba)
+      << "the screenshot is not the headless picture of the same keys";
 
   pane.send_keys({"S-F1"});
   ASSERT_TRUE(pane.wait_for_text("status=0"));
@@ -254,6 +269,30 @@ INSTANTIATE_TEST_SUITE_P(Signals, RecordingEndingTest,
                          [](const testing::TestParamInfo<EndingCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A screenshot that cannot be written is said on the key bar, and nothing
+// else changes: the picture above the bar stays, the next keys are the
+// program's.
+TEST_F(RecordingTest, AScreenshotThatCannotBeWrittenIsSaidAndChangesNothing) {
+  PaneOptions options;
+  options.height = pane_rows;
+  TmuxPane pane(
+      shell_quote(calbrix_path()) + " --shot-dir /nonexistent/dir; echo status=$?; exec sleep 3600",
+      options);
+  ASSERT_TRUE(enter_1234(pane));
+  const std::vector<std::string> before = split_lines(pane.capture());
+  pane.send_keys({"F12"});
+  ASSERT_TRUE(pane.wait_for_text("Screenshot not saved: No such file or directory"));
+  const std::vector<std::string> after = split_lines(pane.capture());
+  ASSERT_GE(before.size(), 25u);
+  ASSERT_GE(after.size(), 25u);
+  EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 25),
+            std::vector<std::string>(before.begin(), before.begin() + 25));
+  pane.send_keys({"5", "Enter"});
+  ASSERT_TRUE(pane.wait_for_text("+0000000005"));
+  pane.send_keys({"S-F1"});
+  EXPECT_TRUE(pane.wait_for_text("status=0"));
+}
 
 TEST(RecordingCommandLine, AFileThatCannotBeCreatedStopsBeforeTheTerminalIsTaken) {
   PaneOptions options;
