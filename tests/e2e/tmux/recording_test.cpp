@@ -270,6 +270,30 @@ INSTANTIATE_TEST_SUITE_P(Signals, RecordingEndingTest,
                            return std::string(info.param.name);
                          });
 
+// A resize is an "r" event: the recording replays, at the new size, to
+// what the pane shows after calbrix has drawn for it.
+TEST_F(RecordingTest, AResizeIsRecordedAndReplaysAtTheNewSize) {
+  PaneOptions options;
+  options.height = pane_rows;
+  TmuxPane pane(recorded_command("session.cast", "."), options);
+  const std::string cast = pane.dir() + "/session.cast";
+  ASSERT_TRUE(enter_1234(pane));
+  pane.resize(100, 30);
+  std::string why;
+  TmuxPane::wait_until([&] {
+    const Replay r = replay(cast);
+    why = !r.error.empty() ? r.error
+          : r.width != 100 || r.height != 30
+              ? "replayed at " + std::to_string(r.width) + "x" + std::to_string(r.height)
+              : compare_grids(r.grid, parse_capture(pane.capture(true)), 30);
+    return why.empty();
+  });
+  EXPECT_EQ(why, "");
+  EXPECT_NE(read_text_file(cast).find("\"r\", \"100x30\"]"), std::string::npos);
+  pane.send_keys({"S-F1"});
+  EXPECT_TRUE(pane.wait_for_text("status=0"));
+}
+
 // A screenshot that cannot be written is said on the key bar, and nothing
 // else changes: the picture above the bar stays, the next keys are the
 // program's.
