@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <sstream>
@@ -84,6 +88,45 @@ TEST(SessionRecording, ACharacterCutByAWriteWaitsForItsRest) {
             ", \"o\", \"\xE2\x95\x90"
             "b\"]");
   EXPECT_EQ(event_body(lines[3]), R"(, "o", "\u00e2"])");
+}
+
+// A full disk stops the recording with the reason; what was written is
+// whole lines, so the file stays a valid recording.
+TEST(SessionRecording, AFailedWriteStopsItAndLeavesOnlyWholeLines) {
+  std::string error;
+  auto full = host::SessionRecording::open("/dev/full", error);
+  ASSERT_TRUE(full) << error;
+  full->size(80, 25);
+  EXPECT_EQ(full->error(), "the recording /dev/full stopped: No space left on device");
+  full->output("more");
+  EXPECT_EQ(full->error(), "the recording /dev/full stopped: No space left on device");
+
+  // A file that may grow no further than 300 bytes takes part of a line:
+  // the part is cut off again.
+  RecordingFile file;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{300, 300};
+    signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+    auto recording = host::SessionRecording::open(file.path, error);
+    if (!recording) _exit(4);
+    recording->size(80, 25);
+    for (int i = 0; i < 20 && recording->error().empty(); ++i) {
+      recording->output(std::string(40, static_cast<char>('a' + i)));
+    }
+    _exit(recording->error().find("File too large") != std::string::npos ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string text = read_file(file.path);
+  EXPECT_LE(text.size(), 300u);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n') << "a line cut short: " << text;
+  EXPECT_GE(lines_of(text).size(), 3u);
 }
 
 struct Utf8Case {

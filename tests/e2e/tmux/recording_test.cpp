@@ -328,5 +328,18 @@ TEST(RecordingCommandLine, AFileThatCannotBeCreatedStopsBeforeTheTerminalIsTaken
       << pane.capture();
 }
 
+// A recording that fails on the way (a full disk) does not stop the
+// session; it is said after the end, with status 1.
+TEST_F(RecordingTest, AFailedRecordingIsSaidAfterTheEndWithStatus1) {
+  TmuxPane pane(recorded_command("/dev/full", "."));
+  ASSERT_TRUE(pane.wait_for_text("C A L B R I X"));
+  pane.send_keys({"S-F1"});
+  ASSERT_TRUE(pane.wait_for_text("status=1"));
+  EXPECT_NE(
+      pane.capture().find("calbrix: the recording /dev/full stopped: No space left on device"),
+      std::string::npos)
+      << pane.capture();
+}
+
 }  // namespace
 }  // namespace e2e
