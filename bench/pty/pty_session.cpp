@@ -30,19 +30,28 @@ int remaining_ms(Clock::time_point until) {
 }
 
 // The environment of the program: ours, with the terminal type and a UTF-8
-// locale, and without size variables that would override the pty's.
+// locale, and without size variables that would override the pty's; the
+// options' own entries in place of ours of the same name.
 std::vector<std::string> program_environment(const PtyOptions& options) {
+  auto replaced = [&](std::string_view entry) {
+    for (const std::string& own : options.environment) {
+      const std::string_view name = std::string_view(own).substr(0, own.find('=') + 1);
+      if (entry.starts_with(name)) return true;
+    }
+    return false;
+  };
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string_view entry(*e);
     if (entry.starts_with("TERM=") || entry.starts_with("LC_ALL=") || entry.starts_with("LINES=") ||
-        entry.starts_with("COLUMNS=")) {
+        entry.starts_with("COLUMNS=") || replaced(entry)) {
       continue;
     }
     env.emplace_back(entry);
   }
   env.push_back("TERM=" + options.term);
   env.push_back("LC_ALL=C.UTF-8");
+  env.insert(env.end(), options.environment.begin(), options.environment.end());
   return env;
 }
 

@@ -33,6 +33,8 @@ struct PtyOptions {
   // The terminal's description O_NONBLOCK when the program starts, as
   // another program sharing the terminal may leave it.
   bool nonblocking = false;
+  // More of the program's environment, NAME=VALUE each.
+  std::vector<std::string> environment;
 };
 
 struct ExitStatus {

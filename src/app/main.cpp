@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@
 namespace {
 
 constexpr int exit_usage = 2;
+constexpr int exit_out_of_memory = 2;
 
 constexpr std::string_view usage_text = R"(Usage:
   calbrix [--adapter color|mono] [--palette ansi] [--turbo] [--no-bell]
@@ -362,9 +364,8 @@ int run_calculator(pc::Machine& machine) {
   return ui::main();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole run; main adds what ends it when memory runs out.
+int run(int argc, char** argv) {
   CommandLine line;
   try {
     line = OptionReader(argc, argv).read();
@@ -433,4 +434,17 @@ int main(int argc, char** argv) {
   const char* no_color = std::getenv("NO_COLOR");
   options.no_color = no_color && *no_color;
   return host::run_terminal(options, run_calculator);
+}
+
+}  // namespace
+
+// Out of memory anywhere, calbrix ends in order: the terminal has been given
+// back on the way here, so the message is on the normal screen.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("calbrix: out of memory\n", stderr);
+    return exit_out_of_memory;
+  }
 }

@@ -390,6 +390,41 @@ TEST_F(TerminalFaults, AFloodOfResizesWhileOutputStallsNeitherPilesUpNorHidesSig
   EXPECT_TRUE(pty::same_modes(*modes, session_->initial_modes()));
 }
 
+// With no memory left (any allocation of a megabyte or more fails: the PC's
+// memory, the first such, made once the terminal has been taken), calbrix
+// says so in one line and exits with 2; in a terminal only after giving it
+// back, so that the line stays on the normal screen.
+class OutOfMemory : public TerminalFaults, public testing::WithParamInterface<bool> {};
+
+TEST_P(OutOfMemory, IsSaidOnTheNormalScreenWithStatus2) {
+  const bool headless = GetParam();
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  pty::PtyOptions options;
+  // The sanitizers' runtime would have to come first; what the library
+  // gives, it gives from malloc, which they still watch.
+  options.environment = {
+      "LD_PRELOAD=" FAIL_NEW_LIBRARY, "CALBRIX_FAIL_NEW_FROM=1048576",
+      std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+  std::vector<std::string> argv{calbrix_path()};
+  if (headless) argv.insert(argv.end(), {"--headless", "--keys", "S-F1"});
+  spawn(argv, options);
+  if (IsSkipped()) return;
+  expect_exit(wait_exit(), 2);
+  session_->read_until_quiet(milliseconds(20), milliseconds(1000));
+  const std::string out = session_->output();
+  const auto message = out.rfind("calbrix: out of memory\r\n");
+  ASSERT_NE(message, std::string::npos) << out;
+  if (!headless) {
+    ASSERT_NE(out.find(alternate_screen_on), std::string::npos) << "the terminal was never taken";
+    EXPECT_GT(message, out.rfind(alternate_screen_off)) << out;
+    expect_terminal_given_back();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, OutOfMemory, testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "Headless" : "InATerminal");
+});
+
 // Terminals of every shape, from 1 x 1 to 65535 x 65535, through the message
 // that asks for room and back: the panel still answers (run under the
 // sanitizers, a cursor motion beyond a table's end would show).

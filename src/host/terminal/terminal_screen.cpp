@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "host/terminal/key_bar.h"
 #include "host/terminal/printable_name.h"
@@ -199,8 +200,14 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(const ScreenOptions& option
   return s;
 }
 
+// Given back in order, or, where that fails for want of memory (as the
+// run unwinds from an allocation that failed), as a crash would.
 TerminalScreen::~TerminalScreen() {
-  close();
+  try {
+    close();
+  } catch (const std::bad_alloc&) {
+    restore_as_on_crash();
+  }
   if (own_out_fd_) ::close(out_fd_);
   terminfo_unload();
 }

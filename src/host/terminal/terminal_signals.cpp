@@ -280,4 +280,9 @@ void disarm_crash_restore() {
   crash_slot = -1;
 }
 
+void restore_as_on_crash() {
+  restore_for_crash();
+  disarm_crash_restore();
+}
+
 }  // namespace host

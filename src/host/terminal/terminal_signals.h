@@ -56,5 +56,8 @@ void stop_process();
 void arm_crash_restore(const termios& modes, std::string_view restore, int out_fd,
                        const PreparedOutput& recorded = {});
 void disarm_crash_restore();
+// What a crash would do to the terminal, done now and disarmed: for a
+// give-back that cannot be done in order (no memory left to do it).
+void restore_as_on_crash();
 
 }  // namespace host
