@@ -289,6 +289,21 @@ TEST_P(WideTerminal, TextFarAlongTheRowIsReachedByOneCursorForward) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, WideTerminal, testing::Values(81, 207, 250, 1000, 65535));
 
+// A terminal that cannot move the cursor forward (no cuf, no cuf1) is
+// addressed back along a row: a carriage return alone would leave the
+// cursor at the row's start.
+TEST(TerminalEncoder, WithoutCursorForwardBackAlongARowIsAnAddress) {
+  host::TerminalCapabilities caps = xterm(ColorDepth::xterm256);
+  caps.cursor_forward = nullptr;
+  caps.cursor_forward1.clear();
+  TerminalEncoder encoder(caps, pc::Adapter::color, ColorDepth::xterm256);
+  encoder.clear();
+  encoder.update(abc, hidden);
+  EXPECT_EQ(encoder.update(std::vector<Change>{}, underline_at_1_2), cup(1, 2) + cnorm);
+  EXPECT_EQ(encoder.update(std::vector<Change>{{1, 9, 'x', 0x07}}, underline_at_1_2),
+            cup(1, 9) + "x" + cup(1, 2));
+}
+
 TEST(TerminalEncoder, AfterForgettingEverythingIsSetAgain) {
   TerminalEncoder encoder(xterm(ColorDepth::xterm256), pc::Adapter::color, ColorDepth::xterm256);
   encoder.update(abc, underline_at_1_2);
@@ -356,6 +371,32 @@ TEST(TerminalEncoder, LinesComeFromTheAlternateSetWithoutUtf8) {
 
 // The front end's own texts (the key bar, a message that may name a file)
 // reach the terminal as printable characters only.
+// Text stops at the right margin; on the last row of a terminal that wraps
+// at once (am without xenl), before the last cell, which would scroll the
+// screen (the size message on a terminal of 3 x 20, or of 2 x 1).
+TEST(TerminalEncoder, TextNeverReachesPastTheMarginOrScrolls) {
+  struct Case {
+    bool defers_wrap;
+    int rows, columns, row, col;
+    std::string shown;
+  };
+  for (const Case& c :
+       {Case{true, 3, 20, 2, 0, "Please make it large"},
+        Case{false, 3, 20, 2, 0, "Please make it larg"},
+        Case{false, 3, 20, 1, 0, "Please make it large"}, Case{false, 2, 1, 1, 0, ""},
+        Case{false, 2, 1, 0, 0, "P"}, Case{true, 5, 30, 4, 25, "Pleas"}}) {
+    host::TerminalCapabilities caps = xterm(ColorDepth::xterm256);
+    caps.defers_wrap = c.defers_wrap;
+    TerminalEncoder encoder(caps, pc::Adapter::color, ColorDepth::xterm256);
+    encoder.set_size(c.rows, c.columns);
+    encoder.clear();
+    int columns = -1;
+    const std::string out = encoder.text(c.row, c.col, "Please make it larger.", &columns);
+    EXPECT_EQ(out.substr(out.size() - c.shown.size()), c.shown) << c.rows << "x" << c.columns;
+    EXPECT_EQ(columns, static_cast<int>(c.shown.size()));
+  }
+}
+
 TEST(TerminalEncoder, TextOfItsOwnSendsNoControlByte) {
   struct Case {
     std::string text;

@@ -221,9 +221,10 @@ void TerminalEncoder::move_to(std::string& out, int row, int col) {
     const std::size_t reprint = gap_cost(row, cursor_col_, col, best);
     if (reprint < best) how = by_reprint;
   } else if (row == cursor_row_ && !caps_.carriage_return.empty()) {
-    // Back along the row: to its start, and on from there.
-    const std::size_t back = caps_.carriage_return.size() + (col == 0 ? 0 : forward_cost(col));
-    if (back < best) how = by_return;
+    // Back along the row: to its start, and on from there (where the
+    // terminal can move forward at all).
+    const std::size_t ahead = col == 0 ? 0 : forward_cost(col);
+    if (ahead != unaffordable && caps_.carriage_return.size() + ahead < best) how = by_return;
   }
   if (how == by_reprint) {
     for (int c = cursor_col_; c < col; ++c) {
@@ -425,8 +426,12 @@ std::string TerminalEncoder::text(int row, int col, std::string_view plain, int*
   std::string out;
   move_to(out, row, col);
   switch_to(out, {0, -1, -1, 0});
+  // The text ends at the right margin; where a character in the last cell
+  // would scroll the screen, before that cell.
+  const bool last_cell_scrolls = caps_.wraps_at_margin && !caps_.defers_wrap && row == rows_ - 1;
+  const int room = columns_ - col - (last_cell_scrolls ? 1 : 0);
   int written = 0;
-  for (std::size_t i = 0; i < plain.size(); ++written) {
+  for (std::size_t i = 0; i < plain.size() && written < room; ++written) {
     const std::size_t length = caps_.utf8 ? utf8_printable_length(plain.substr(i)) : 0;
     if (length > 0) {
       out.append(plain.substr(i, length));

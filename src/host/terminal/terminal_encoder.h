@@ -63,8 +63,10 @@ class TerminalEncoder {
   std::string cells(std::span<const FrameDiff::Change> changes);
   // The front end's own text in the terminal's own colours at a place:
   // printable ASCII, and where the locale shows it, UTF-8 characters; any
-  // control character or malformed byte shows as '?'. `columns` counts the
-  // characters written.
+  // control character or malformed byte shows as '?'. It is cut at the
+  // right margin, and where a character in the last cell of the screen
+  // would scroll it, before that cell. `columns` counts the characters
+  // written.
   std::string text(int row, int col, std::string_view plain, int* columns = nullptr);
   // The cursor hidden.
   std::string hide_cursor();
