@@ -22,6 +22,7 @@
 
 #include "host/terminal/key_bar.h"
 #include "host/terminal/printable_name.h"
+#include "host/terminal/size_message.h"
 #include "host/terminal/terminal_signals.h"
 #include "host/terminal/terminfo.h"
 
@@ -429,23 +430,7 @@ void TerminalScreen::show_size_message() {
   showing_message_ = true;
   must_clear_ = false;
   diff_.invalidate();
-  std::string out = encoder_.clear();
-  const std::string size = std::to_string(columns_) + " x " + std::to_string(rows_);
-  const std::array<std::string, 3> text = {
-      "calbrix needs a terminal of at least 80 x 24.",
-      "This one is " + size + ".",
-      "Please make it larger.",
-  };
-  const int first_row = std::max(0, (rows_ - static_cast<int>(text.size())) / 2);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const int row = first_row + static_cast<int>(i);
-    if (row >= rows_) break;
-    const int length = std::min(static_cast<int>(text[i].size()), columns_);
-    const int col = std::max(0, (columns_ - length) / 2);
-    out += encoder_.text(row, col, std::string_view(text[i]).substr(0, std::size_t(length)));
-  }
-  out += encoder_.hide_cursor();
-  send(out);
+  send(size_message(encoder_, rows_, columns_));
 }
 
 void TerminalScreen::follow_resize() {
