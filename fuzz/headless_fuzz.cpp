@@ -5,7 +5,7 @@
 // those must be the registers' values in the five bases. At the end the
 // screen must be the title's picture again, inside the window's rectangle
 // and outside it, with the cursor at row 18, nothing pending and nothing
-// left on the heap.
+// left on the heap. One Machine serves every input, reset before each.
 //
 // Input: the first byte picks the adapter (bit 0) and the snapshot format
 // (bit 1); then each byte is a key from the table, or 0xFF and two bytes of
@@ -169,7 +169,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const host::KeyScript script = script_of(data + 1, size - 1);
 
   CheckingHost host(script, format, nowhere);
-  pc::Machine machine(adapter, &host);
+  // One Machine for every input, reset for each: building one anew maps its
+  // megabyte afresh, which under ASan costs more than the run.
+  static pc::Machine machine;
+  machine.reset(adapter);
+  machine.set_host(&host);
   const auto attached = console::attach_machine(machine);
   ui::reset_program_state();
   machine.run_program(ui::main);
@@ -184,5 +188,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(machine.pending_keys() == 0);
   ui::reset_program_state();
   FUZZ_CHECK(machine.live_allocations() == 0);
+  machine.set_host(nullptr);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "pc/bios_services.h"
 #include "pc/rom_bios.h"
@@ -9,8 +10,16 @@
 namespace pc {
 
 Machine::Machine(Adapter adapter, Host* host)
-    : adapter_(adapter), host_(host), memory_(std::make_unique<std::uint8_t[]>(memory_size)) {
+    : Machine(adapter, host, std::make_unique<std::uint8_t[]>(memory_size)) {}
+
+Machine::Machine(Adapter adapter, Host* host, std::unique_ptr<std::uint8_t[]> memory)
+    : adapter_(adapter), host_(host), memory_(std::move(memory)) {
   reset_bios();
+}
+
+void Machine::reset(Adapter adapter) {
+  std::fill_n(memory_.get(), memory_size, std::uint8_t{0});
+  *this = Machine(adapter, host_, std::move(memory_));
 }
 
 Machine::~Machine() = default;

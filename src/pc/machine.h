@@ -73,6 +73,10 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
   ~Machine();
 
+  // Off and on again: every part as on a Machine newly built for `adapter`
+  // (the host kept), the memory cleared in place rather than made anew.
+  void reset(Adapter adapter);
+
   Adapter adapter() const { return adapter_; }
   void set_host(Host* host) { host_ = host; }
 
@@ -165,6 +169,9 @@ class Machine {
   void select_active_page(std::uint8_t page);
 
  private:
+  // With memory of memory_size bytes, cleared.
+  Machine(Adapter adapter, Host* host, std::unique_ptr<std::uint8_t[]> memory);
+  Machine& operator=(Machine&&) = default;
   void reset_bios();
   std::uint8_t in_other_port(std::uint16_t port);
   void int10_video(RegisterBlock& regs);

@@ -2,6 +2,7 @@
 // addresses finds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <ostream>
@@ -99,6 +100,36 @@ TEST(PowerOn, EveryVectorPointsAtCodeInTheRom) {
       returns = op == 0xCF || op == 0xCA;
     }
     EXPECT_TRUE(returns) << "vector " << v;
+  }
+}
+
+// A Machine that has run and is reset is the one built new for the adapter:
+// its memory, keyboard, speaker, counters and text window, its host kept.
+TEST(PowerOn, AResetMachineIsANewOne) {
+  for (const pc::Adapter adapter : {pc::Adapter::color, pc::Adapter::mono}) {
+    pc::Machine used(pc::Adapter::color);
+    used.write_byte(0x1234, 0x5678, 0xAB);
+    used.select_mode(0x01);
+    used.set_text_window(3, 4, 10, 20);
+    used.push_key(0x1C0D);
+    used.out_byte(0x61, 0x03);
+    used.run_program([] { return 0; });
+    pc::RegisterBlock regs;
+    regs.ax = 0x0F00;
+    used.software_interrupt(0x10, regs);
+    used.reset(adapter);
+
+    const pc::Machine fresh(adapter);
+    EXPECT_EQ(used.adapter(), adapter);
+    EXPECT_TRUE(std::equal(used.memory().begin(), used.memory().end(), fresh.memory().begin()));
+    EXPECT_EQ(used.pending_keys(), 0);
+    EXPECT_EQ(used.beep_count(), 0u);
+    EXPECT_EQ(used.emulated_us(), 0u);
+    EXPECT_EQ(used.crt_status_reads(), 0u);
+    EXPECT_FALSE(used.exited());
+    EXPECT_FALSE(used.input_ended());
+    EXPECT_EQ(used.text_window().last_row, fresh.text_window().last_row);
+    EXPECT_EQ(used.text_window().first_col, fresh.text_window().first_col);
   }
 }
 
