@@ -326,6 +326,11 @@ TEST(KeyDecoder, EveryFormSplitAnywhereGivesWhatItGivesWhole) {
            esc + "\\",
        names({})},
       {esc + "[" + std::string(80, '1') + "~", names({})},
+      // Malformed: a parameter byte after an intermediate one; still a
+      // sequence to its final byte, short or too long to wait for.
+      {esc + "[1!2~", names({})},
+      {esc + "[2" + std::string(70, '!') + "4^", names({})},
+      {esc + "O" + std::string(70, '1') + "P", names({})},
   };
   for (const auto& [bytes, expected] : forms) {
     for (std::size_t at = 1; at < bytes.size(); ++at) {

@@ -186,10 +186,12 @@ KeyDecoder::Step KeyDecoder::decode_pasted(std::string_view bytes) {
 // The rest of a sequence whose start has been dropped, up to and with its
 // end; `then` stays set while the end has not come.
 KeyDecoder::Step KeyDecoder::discard(std::string_view bytes, bool quiet) const {
-  if (discarding_ == Discard::control_sequence) {
+  if (discarding_ == Discard::control_sequence || discarding_ == Discard::ss3_sequence) {
+    const bool is_csi = discarding_ == Discard::control_sequence;
     std::size_t i = 0;
-    while (i < bytes.size() && (is_parameter(static_cast<unsigned char>(bytes[i])) ||
-                                is_intermediate(static_cast<unsigned char>(bytes[i])))) {
+    while (i < bytes.size() &&
+           (is_parameter(static_cast<unsigned char>(bytes[i])) ||
+            (is_csi && is_intermediate(static_cast<unsigned char>(bytes[i]))))) {
       ++i;
     }
     if (i == bytes.size()) return {i, {}, discarding_};
@@ -297,9 +299,13 @@ KeyDecoder::Step KeyDecoder::decode_control_sequence(std::string_view bytes, boo
     // The Linux console's ESC [ [ X: one byte more.
     if (bytes.size() > 3) return {is_final(static_cast<unsigned char>(bytes[3])) ? 4u : 3u, {}};
   } else {
-    while (i < bytes.size() && is_parameter(static_cast<unsigned char>(bytes[i]))) ++i;
-    if (is_csi) {
-      while (i < bytes.size() && is_intermediate(static_cast<unsigned char>(bytes[i]))) ++i;
+    // A CSI's parameter and intermediate bytes in any order: one out of
+    // place (a parameter after an intermediate) makes it malformed, but it
+    // still runs to its final byte, as a terminal parses it.
+    while (i < bytes.size() &&
+           (is_parameter(static_cast<unsigned char>(bytes[i])) ||
+            (is_csi && is_intermediate(static_cast<unsigned char>(bytes[i]))))) {
+      ++i;
     }
     if (i < bytes.size()) {
       // A final byte ends the sequence; any other byte cannot belong to it and
@@ -308,7 +314,9 @@ KeyDecoder::Step KeyDecoder::decode_control_sequence(std::string_view bytes, boo
     }
   }
   // Too long to be a key: what has come is dropped, and the rest as it comes.
-  if (bytes.size() >= max_sequence_length) return {bytes.size(), {}, Discard::control_sequence};
+  if (bytes.size() >= max_sequence_length) {
+    return {bytes.size(), {}, is_csi ? Discard::control_sequence : Discard::ss3_sequence};
+  }
   if (!quiet) return {};
   // ESC [ or ESC O alone is what Alt-[ or Alt-O sends.
   if (bytes.size() == 2) return {2, alt_key_for_byte(static_cast<unsigned char>(bytes[1]))};

@@ -65,9 +65,10 @@ class KeyDecoder {
 
  private:
   // What the bytes to come continue, once the start of a sequence has been
-  // dropped: a control sequence too long to wait for, or a control string
-  // (introduced by ESC, or by a C1 byte, which lets the C1 ST end it too).
-  enum class Discard { nothing, control_sequence, string, c1_string };
+  // dropped: a control sequence too long to wait for (CSI, or SS3, which
+  // takes no intermediate bytes), or a control string (introduced by ESC, or
+  // by a C1 byte, which lets the C1 ST end it too).
+  enum class Discard { nothing, control_sequence, ss3_sequence, string, c1_string };
 
   struct Step {
     std::size_t length = 0;  // bytes taken; 0: wait for more
