@@ -35,7 +35,12 @@ int main(int argc, char** argv) {
   if (auto error = host::parse_key_script(argv[2], setup)) {
     fail(host::describe_script_error(*error, "SETUP"));
   }
-  std::vector<std::uint16_t> typed(setup.keys.begin(), setup.keys.end());
+  std::vector<std::uint16_t> typed;
+  host::KeyScript::Cursor cursor;
+  while (const auto step = setup.next_step(cursor)) {
+    if (step->kind != host::ScriptStep::Kind::keys) continue;
+    for (std::uint32_t i = 0; i < step->count; ++i) typed.push_back(setup.key(*step, i));
+  }
   const std::size_t measured_from = typed.size();
   std::vector<std::string> names;
   for (int i = 3; i < argc; ++i) {
