@@ -40,9 +40,7 @@ inline CoreState capture_state() {
 
 class CoreTest : public ::testing::Test {
  protected:
-  CoreTest() {
-    core::reset_register_file();
-  }
+  CoreTest() { core::reset_register_file(); }
 
   static std::uint32_t value(int r) {
     return static_cast<std::uint32_t>(core::register_file.registers[r]);
