@@ -250,6 +250,11 @@ std::optional<std::string> nearest_key_name(std::string_view name) {
   std::optional<std::string> best;
   std::size_t best_distance = max_suggestion_distance + 1;
   for (const std::string& candidate : candidates) {
+    // The lengths' difference is a lower bound of the distance: a name far
+    // longer than every key's (a fuzzer's, a pasted line) costs no rows.
+    const std::size_t length_gap = ours.size() > candidate.size() ? ours.size() - candidate.size()
+                                                                  : candidate.size() - ours.size();
+    if (length_gap >= best_distance) continue;
     const std::size_t d = name_distance(ours, candidate);
     if (d < best_distance) {
       best = candidate;
