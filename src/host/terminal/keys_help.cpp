@@ -20,7 +20,8 @@ std::string terminal_keys_help() {
          "Where the desktop or the terminal keeps a function key for itself, type\n"
          "Esc and then a digit: 1-9 for F1-F9, 0 for F10. Esc, then s, c or a, then\n"
          "a digit gives that key with Shift, Ctrl or Alt: Esc s 1 is S-F1 (Quit).\n"
-         "Each key within 1.5 seconds of the one before (--esc-delay, ESCDELAY).\n"
+         "Each key within 1.5 seconds of the one before (--esc-delay or ESCDELAY\n"
+         "change the time).\n"
          "Which register each key reads and writes: man calbrix, section REGISTERS.\n"
          "F12 writes a screenshot of the PC's screen as a PNG (see --shot-dir).\n";
 }
