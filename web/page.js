@@ -32,7 +32,9 @@
   // --- the screen -----------------------------------------------------------
 
   // The largest whole multiple of the PC's pixels that fits the window, in
-  // the display's own pixels, so that every PC pixel is a block of them.
+  // the display's own pixels, so that every PC pixel is a block of them. A
+  // window narrower than the PC's pixels gets the screen shrunk to its
+  // width, in proportion.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const room = canvas.parentElement.clientWidth - 16;
@@ -40,8 +42,14 @@
     const across = Math.floor((room * ratio) / canvas.width);
     const down = Math.floor(((window.innerHeight - below) * ratio) / canvas.height);
     const factor = Math.max(1, Math.min(across, down));
-    canvas.style.width = `${(canvas.width * factor) / ratio}px`;
-    canvas.style.height = `${(canvas.height * factor) / ratio}px`;
+    let width = (canvas.width * factor) / ratio;
+    let height = (canvas.height * factor) / ratio;
+    if (width > room) {
+      height = (height * room) / width;
+      width = room;
+    }
+    canvas.style.width = `${width}px`;
+    canvas.style.height = `${height}px`;
   }
   window.addEventListener('resize', fitCanvas);
 

@@ -28,6 +28,25 @@ test('the canvas is the PC\'s pixels enlarged by a whole multiple, never smoothe
   }
 });
 
+test('a window too narrow for the PC\'s pixels shows the screen shrunk in proportion', async () => {
+  // A small window, and a phone whose 359 pixels of room are 718 of the display's.
+  for (const [width, height, ratio] of [[600, 700, 1], [375, 667, 2]]) {
+    const page =
+        await shared.browser.newPage({viewport: {width, height}, deviceScaleFactor: ratio});
+    await page.goto(`${shared.url}?turbo`);
+    await settle(page);
+    const box = await page.evaluate(() => {
+      const {width, height} = document.getElementById('screen').getBoundingClientRect();
+      return {width, height};
+    });
+    const room = width - 16;  // the page's margins
+    assert.equal(box.width, room, `${width}x${height}`);
+    assert.ok(Math.abs(box.height - (room * 400) / 720) < 0.02,
+              `${width}x${height}: ${box.height} high`);
+    await page.close();
+  }
+});
+
 test('the title plays in real time, and keys typed meanwhile wait in the buffer', async () => {
   const page = await shared.browser.newPage();
   await page.goto(shared.url);
