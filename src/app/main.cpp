@@ -394,6 +394,10 @@ int run(int argc, char** argv) {
     if (!pictures) return host::run_headless(options, *script, run_calculator, stdout);
 
     const int snaps = static_cast<int>(script->snap_count());
+    if (line.pictures.gif_path && line.pictures.gif_path->empty()) {
+      std::fprintf(stderr, "calbrix: --gif \"\": names no file\n");
+      return exit_usage;
+    }
     std::optional<host::PngPattern> pattern;
     if (line.pictures.png_pattern) {
       const auto parsed = host::parse_png_pattern(*line.pictures.png_pattern, snaps);

@@ -384,6 +384,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--png \"shot-%s.png\"", "%d"}},
         ErrorCase{"png_without_snap", headless({"--keys", "F1", "--png", "s%d.png"}), {"no snap"}},
         ErrorCase{"gif_without_snap", headless({"--keys", "F1", "--gif", "a.gif"}), {"no snap"}},
+        ErrorCase{"gif_names_no_file",
+                  headless({"--keys", "snap", "--gif", ""}),
+                  {"--gif \"\"", "names no file"}},
         ErrorCase{"scale_too_large", headless({"--scale", "5"}), {"--scale", "1 to 4", "\"5\""}},
         ErrorCase{
             "frame_ms_not_a_number", headless({"--frame-ms", "fast"}), {"--frame-ms", "\"fast\""}},
