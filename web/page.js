@@ -34,7 +34,8 @@
   // The largest whole multiple of the PC's pixels that fits the window, in
   // the display's own pixels, so that every PC pixel is a block of them. A
   // window narrower than the PC's pixels gets the screen shrunk to its
-  // width, in proportion.
+  // width, in proportion and smoothed: dropping whole rows and columns of
+  // dots would make a 0 read as a C.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const room = canvas.parentElement.clientWidth - 16;
@@ -44,10 +45,12 @@
     const factor = Math.max(1, Math.min(across, down));
     let width = (canvas.width * factor) / ratio;
     let height = (canvas.height * factor) / ratio;
-    if (width > room) {
+    const shrunk = width > room;
+    if (shrunk) {
       height = (height * room) / width;
       width = room;
     }
+    canvas.style.imageRendering = shrunk ? 'auto' : '';
     canvas.style.width = `${width}px`;
     canvas.style.height = `${height}px`;
   }

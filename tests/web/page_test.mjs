@@ -28,7 +28,7 @@ test('the canvas is the PC\'s pixels enlarged by a whole multiple, never smoothe
   }
 });
 
-test('a window too narrow for the PC\'s pixels shows the screen shrunk in proportion', async () => {
+test('a window too narrow for the PC\'s pixels shrinks the screen in proportion', async () => {
   // A small window, and a phone whose 359 pixels of room are 718 of the display's.
   for (const [width, height, ratio] of [[600, 700, 1], [375, 667, 2]]) {
     const page =
@@ -36,13 +36,15 @@ test('a window too narrow for the PC\'s pixels shows the screen shrunk in propor
     await page.goto(`${shared.url}?turbo`);
     await settle(page);
     const box = await page.evaluate(() => {
-      const {width, height} = document.getElementById('screen').getBoundingClientRect();
-      return {width, height};
+      const canvas = document.getElementById('screen');
+      const {width, height} = canvas.getBoundingClientRect();
+      return {width, height, rendering: getComputedStyle(canvas).imageRendering};
     });
     const room = width - 16;  // the page's margins
     assert.equal(box.width, room, `${width}x${height}`);
     assert.ok(Math.abs(box.height - (room * 400) / 720) < 0.02,
               `${width}x${height}: ${box.height} high`);
+    assert.equal(box.rendering, 'auto', 'whole dots dropped would garble the digits');
     await page.close();
   }
 });
