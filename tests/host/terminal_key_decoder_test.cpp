@@ -212,6 +212,31 @@ INSTANTIATE_TEST_SUITE_P(
                        esc + "\\",
                    {}},
         DecodeCase{"a lone 8-bit CSI", "\x9B", {}},
+        // 8-bit controls as a terminal in UTF-8 mode sends them: U+0080 to
+        // U+009F as UTF-8
+        DecodeCase{"a UTF-8 CSI F5",
+                   "\xC2\x9B"
+                   "15~",
+                   {0x3F00}},
+        DecodeCase{"a UTF-8 SS3 F1", "\xC2\x8FP", {0x3B00}},
+        DecodeCase{"an unknown UTF-8 CSI", "\xC2\x9B?1;2c", {}},
+        DecodeCase{"a UTF-8 OSC ended by the UTF-8 ST",
+                   "\xC2\x9D"
+                   "0;12ab\xC2\x9C"
+                   "1",
+                   {0x0231}},
+        DecodeCase{"a UTF-8 OSC holding a 9Ch of a character",
+                   "\xC2\x9D"
+                   "0;\xC3\x9C"
+                   "12ab\x07"
+                   "1",
+                   {0x0231}},
+        DecodeCase{"a UTF-8 DCS ended by ESC \\",
+                   "\xC2\x90"
+                   "1$r" +
+                       esc + "\\",
+                   {}},
+        DecodeCase{"a lone UTF-8 CSI", "\xC2\x9B", {}},
         DecodeCase{"a UTF-8 character's 9Bh is no CSI",
                    "\xC4\x9B"
                    "15",
@@ -324,6 +349,13 @@ TEST(KeyDecoder, EveryFormSplitAnywhereGivesWhatItGivesWhole) {
       {"\x90"
        "1$r0m" +
            esc + "\\",
+       names({})},
+      {"\xC2\x9B"
+       "15~",
+       "F5"},
+      {"\xC2\x9D"
+       "0;\xC3\x9C"
+       "12ab\xC2\x9C",
        names({})},
       {esc + "[" + std::string(80, '1') + "~", names({})},
       // Malformed: a parameter byte after an intermediate one; still a

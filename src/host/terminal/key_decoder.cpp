@@ -59,6 +59,11 @@ bool introduces_string(unsigned char c) {
 // The 8-bit forms of the sequences' introducers and of ST.
 namespace c1 {
 constexpr unsigned char csi = 0x9B, ss3 = 0x8F, st = 0x9C;
+// In UTF-8 the C1 controls are U+0080 to U+009F: C2h, then the control's byte.
+constexpr unsigned char utf8_lead = 0xC2;
+bool is_control(unsigned char c) {
+  return c >= 0x80 && c <= 0x9F;
+}
 bool introduces_string(unsigned char c) {
   return c == 0x9D || c == 0x90 || c == 0x9F || c == 0x9E || c == 0x98;
 }
@@ -203,6 +208,10 @@ KeyDecoder::Step KeyDecoder::discard(std::string_view bytes, bool quiet) const {
     if (c == bel || c == can || c == sub || (c == c1::st && discarding_ == Discard::c1_string)) {
       return {i + 1, {}};
     }
+    if (c == c1::utf8_lead && discarding_ == Discard::utf8_c1_string) {
+      if (i + 1 == bytes.size()) return quiet ? Step{i + 1, {}} : Step{i, {}, discarding_};
+      if (static_cast<unsigned char>(bytes[i + 1]) == c1::st) return {i + 2, {}};
+    }
     if (c != escape) continue;
     if (i + 1 == bytes.size()) return quiet ? Step{i + 1, {}} : Step{i, {}, discarding_};
     // ESC \ is ST; an ESC before anything else ends the string unfinished
@@ -213,9 +222,16 @@ KeyDecoder::Step KeyDecoder::discard(std::string_view bytes, bool quiet) const {
 }
 
 // A byte beyond ASCII: a UTF-8 character, dropped whole so that none of its
-// bytes is taken for a C1 control; or a C1 control itself.
+// bytes is taken for a C1 control; or a C1 control itself, in one byte or,
+// as a terminal in UTF-8 mode sends it, as the character U+0080 to U+009F.
 KeyDecoder::Step KeyDecoder::decode_high_byte(std::string_view bytes, bool quiet) const {
   const auto c = static_cast<unsigned char>(bytes[0]);
+  if (c == c1::utf8_lead && bytes.size() > 1 &&
+      c1::is_control(static_cast<unsigned char>(bytes[1]))) {
+    Step step = decode_c1(bytes.substr(1), true, quiet);
+    if (step.length > 0) ++step.length;
+    return step;
+  }
   if (c >= 0xC2 && c <= 0xF4) {
     const std::size_t length = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
     std::size_t i = 1;
@@ -226,9 +242,18 @@ KeyDecoder::Step KeyDecoder::decode_high_byte(std::string_view bytes, bool quiet
     if (i < length && i == bytes.size() && !quiet) return {};  // the rest may still come
     return {i, {}};
   }
+  return decode_c1(bytes, false, quiet);
+}
+
+// `bytes` starts with a C1 control's byte; `in_utf8`: the control came as a
+// UTF-8 character, and so does the ST that ends its string.
+KeyDecoder::Step KeyDecoder::decode_c1(std::string_view bytes, bool in_utf8, bool quiet) const {
+  const auto c = static_cast<unsigned char>(bytes[0]);
   if (c == c1::csi) return decode_c1_control_sequence(bytes, '[', quiet);
   if (c == c1::ss3) return decode_c1_control_sequence(bytes, 'O', quiet);
-  if (c1::introduces_string(c)) return {1, {}, Discard::c1_string};
+  if (c1::introduces_string(c)) {
+    return {1, {}, in_utf8 ? Discard::utf8_c1_string : Discard::c1_string};
+  }
   return {1, {}};
 }
 

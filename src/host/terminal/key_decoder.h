@@ -67,8 +67,9 @@ class KeyDecoder {
   // What the bytes to come continue, once the start of a sequence has been
   // dropped: a control sequence too long to wait for (CSI, or SS3, which
   // takes no intermediate bytes), or a control string (introduced by ESC, or
-  // by a C1 byte, which lets the C1 ST end it too).
-  enum class Discard { nothing, control_sequence, ss3_sequence, string, c1_string };
+  // by a C1 byte, which lets the C1 ST end it too, or by a C1 control in
+  // UTF-8, which the ST in UTF-8 ends).
+  enum class Discard { nothing, control_sequence, ss3_sequence, string, c1_string, utf8_c1_string };
 
   struct Step {
     std::size_t length = 0;  // bytes taken; 0: wait for more
@@ -82,6 +83,7 @@ class KeyDecoder {
   Step decode_escape(std::string_view bytes, bool quiet) const;
   Step decode_control_sequence(std::string_view bytes, bool quiet) const;
   Step decode_high_byte(std::string_view bytes, bool quiet) const;
+  Step decode_c1(std::string_view bytes, bool in_utf8, bool quiet) const;
   Step decode_c1_control_sequence(std::string_view bytes, char letter, bool quiet) const;
   Step discard(std::string_view bytes, bool quiet) const;
   bool extends_to_table_entry(std::string_view bytes) const;
