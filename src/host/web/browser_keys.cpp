@@ -96,25 +96,20 @@ bool is_keypad_digit(const pc::key::PcKey& key) {
 
 }  // namespace
 
+pc::key::Modifier ranked_modifier(bool shift, bool ctrl, bool alt) {
+  using pc::key::Modifier;
+  return alt ? Modifier::alt : ctrl ? Modifier::ctrl : shift ? Modifier::shift : Modifier::plain;
+}
+
 std::optional<std::uint16_t> key_code_for(const BrowserKey& event) {
   const pc::key::PcKey* key = key_labelled(label_of(event.code));
   if (!key) return std::nullopt;
-  using pc::key::Modifier;
-  // As the BIOS ranks them: Alt over Ctrl over Shift; Caps Lock and Num
-  // Lock reverse Shift for the keys they lock.
-  Modifier modifier = Modifier::plain;
-  if (event.alt) {
-    modifier = Modifier::alt;
-  } else if (event.ctrl) {
-    modifier = Modifier::ctrl;
-  } else {
-    bool shift = event.shift;
-    if ((event.caps_lock && is_letter(*key)) || (event.num_lock && is_keypad_digit(*key))) {
-      shift = !shift;
-    }
-    if (shift) modifier = Modifier::shift;
+  // Caps Lock and Num Lock reverse Shift for the keys they lock.
+  bool shift = event.shift;
+  if ((event.caps_lock && is_letter(*key)) || (event.num_lock && is_keypad_digit(*key))) {
+    shift = !shift;
   }
-  const auto code = key->with(modifier);
+  const auto code = key->with(ranked_modifier(shift, event.ctrl, event.alt));
   if (!code || pc::key::enhanced_only(*code)) return std::nullopt;
   return code;
 }
