@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "host/key_names.h"
+#include "host/printable_text.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "host/key_names.h"
+#include "host/printable_text.h"
 
 namespace host {
 
@@ -454,27 +455,6 @@ std::string describe_script_error(const ScriptError& error, std::string_view sou
                      error.problem + " \"" + escape_for_terminal(error.token) + "\"";
   if (!error.hint.empty()) line += "; " + error.hint;
   return line;
-}
-
-std::string escape_for_terminal(std::string_view bytes, std::size_t max_bytes) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out;
-  const bool cut = bytes.size() > max_bytes;
-  for (const char ch : bytes.substr(0, max_bytes)) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (byte >= 0x20 && byte <= 0x7E) {
-      out += ch;
-    } else {
-      out += "\\x";
-      out += hex[byte >> 4];
-      out += hex[byte & 0xF];
-    }
-  }
-  if (cut) out += "...";
-  return out;
 }
 
 }  // namespace host

@@ -149,9 +149,4 @@ class KeyScriptParser {
 // `SOURCE, line N: PROBLEM "TOKEN"; HINT`, the token escaped for printing.
 std::string describe_script_error(const ScriptError& error, std::string_view source);
 
-// Bytes made safe to print: printable ASCII stays, \ and " are escaped, every
-// other byte (controls, anything beyond ASCII) is written \xHH. Longer input
-// is cut after max_bytes and marked with "...".
-std::string escape_for_terminal(std::string_view bytes, std::size_t max_bytes = 40);
-
 }  // namespace host

@@ -20,8 +20,8 @@
 #include <cstring>
 #include <new>
 
+#include "host/printable_text.h"
 #include "host/terminal/key_bar.h"
-#include "host/terminal/printable_name.h"
 #include "host/terminal/size_message.h"
 #include "host/terminal/terminal_signals.h"
 #include "host/terminal/terminfo.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/terminal/printable_name.h"
+#include "host/printable_text.h"
 
 namespace host {
 
