@@ -13,9 +13,10 @@ function(calbrix_library name dir)
   endif()
 endfunction()
 
-# calbrix_test(NAME DIR LIBS...): one GoogleTest executable of DIR's *_test.cpp.
+# calbrix_test(NAME DIR LIBS...): one GoogleTest executable of the .cpp files
+# in DIR and its folders, which mirror the library's.
 function(calbrix_test name dir)
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
     return()
   endif()

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/raster/raster.h"
 #include "pc/machine.h"
+#include "picture/raster.h"
 
 namespace {
 

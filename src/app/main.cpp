@@ -16,7 +16,7 @@
 #include "console/platform.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/key_script.h"
-#include "host/pictures/snapshot_pictures.h"
+#include "host/headless/pictures/snapshot_pictures.h"
 #include "host/printable_text.h"
 #include "host/terminal/keys_help.h"
 #include "host/terminal/terminal_host.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "console/platform.h"
-#include "host/headless/snapshot.h"
 #include "host/key_names.h"
+#include "host/snapshot.h"
 #include "host/web/browser_keys.h"
 #include "host/web/web_host.h"
 #include "pc/keyboard_codes.h"

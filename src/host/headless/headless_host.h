@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/headless/key_script.h"
-#include "host/headless/snapshot.h"
+#include "host/snapshot.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 

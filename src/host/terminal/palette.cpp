@@ -56,7 +56,7 @@ int terminal_color(int cga, ColorDepth depth) {
   const int ansi = ansi_of_cga[static_cast<std::size_t>(cga & 7)];
   switch (depth) {
     case ColorDepth::xterm256:
-      return nearest_xterm256(cga_palette[static_cast<std::size_t>(cga & 15)]);
+      return nearest_xterm256(pc::cga_palette[static_cast<std::size_t>(cga & 15)]);
     case ColorDepth::ansi16:
       return ansi + (cga & 8);
     case ColorDepth::ansi8:
@@ -67,11 +67,12 @@ int terminal_color(int cga, ColorDepth depth) {
   return -1;
 }
 
-CellStyle color_cell_style(std::uint8_t attribute, ColorDepth depth) {
-  const int fg = attribute & 0x0F;
-  const int bg = (attribute >> 4) & 7;
-  CellStyle style;
-  style.blink = attribute & attr_blink;
+pc::CellStyle color_cell_style(std::uint8_t attribute, ColorDepth depth) {
+  const pc::CellStyle pc_style = pc::color_cell_style(attribute);
+  const int fg = pc_style.fg;
+  const int bg = pc_style.bg;
+  pc::CellStyle style;
+  style.blink = pc_style.blink;
   switch (depth) {
     case ColorDepth::xterm256:
     case ColorDepth::ansi16:
@@ -81,12 +82,12 @@ CellStyle color_cell_style(std::uint8_t attribute, ColorDepth depth) {
     case ColorDepth::ansi8:
       style.fg = fg & 7;
       style.bg = bg;
-      style.bold = attribute & attr_bright;
+      style.bold = attribute & pc::attr_bright;
       break;
     case ColorDepth::none:
       // Without colours: text on any background stands out in reverse; text
       // in its own background colour is not seen.
-      style.bold = attribute & attr_bright;
+      style.bold = attribute & pc::attr_bright;
       style.reverse = bg != 0;
       style.invisible = fg == bg;
       break;

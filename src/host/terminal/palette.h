@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/cell_style.h"
+#include "pc/text_attribute.h"
 
 namespace host {
 
@@ -25,6 +25,6 @@ int nearest_xterm256(std::uint32_t rgb);
 int terminal_color(int cga, ColorDepth depth);
 
 // A colour adapter's attribute: bits 0-3 foreground, 4-6 background, 7 blink.
-CellStyle color_cell_style(std::uint8_t attribute, ColorDepth depth);
+pc::CellStyle color_cell_style(std::uint8_t attribute, ColorDepth depth);
 
 }  // namespace host

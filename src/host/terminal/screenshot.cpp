@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "host/pictures/png_file.h"
-#include "host/raster/raster.h"
+#include "picture/files/png_file.h"
+#include "picture/raster.h"
 
 namespace host {
 
@@ -34,7 +34,8 @@ std::string take_screenshot(const pc::Machine& machine, const std::string& dir, 
     const fs::path path = fs::path(dir) / name;
     std::error_code error;
     if (fs::exists(fs::symlink_status(path, error))) continue;
-    if (const auto failure = write_png(path.string(), raster::render(raster::screen_of(machine)))) {
+    if (const auto failure =
+            picture::write_png(path.string(), raster::render(raster::screen_of(machine)))) {
       return "Screenshot not saved: " + *failure;
     }
     return "Screenshot saved: " + name;

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/cp437.h"
 #include "host/terminal/glyphs.h"
+#include "pc/cp437.h"
 
 namespace host {
 
@@ -90,7 +90,7 @@ void TerminalEncoder::build_glyphs() {
   for (int ch = 0; ch < 256; ++ch) {
     Glyph& glyph = glyphs_[static_cast<std::size_t>(ch)];
     if (caps_.utf8) {
-      glyph = {std::string(cp437_to_utf8(static_cast<std::uint8_t>(ch))), false};
+      glyph = {std::string(pc::cp437_to_utf8(static_cast<std::uint8_t>(ch))), false};
       continue;
     }
     const FallbackGlyph fallback = fallback_glyph(static_cast<std::uint8_t>(ch));
@@ -120,8 +120,8 @@ void TerminalEncoder::forget() {
   shown_.fill(unknown_cell);
 }
 
-CellStyle TerminalEncoder::style_of(std::uint8_t attribute) const {
-  if (adapter_ == pc::Adapter::mono) return mono_cell_style(attribute);
+pc::CellStyle TerminalEncoder::style_of(std::uint8_t attribute) const {
+  if (adapter_ == pc::Adapter::mono) return pc::mono_cell_style(attribute);
   return color_cell_style(attribute, depth_);
 }
 
@@ -133,7 +133,7 @@ const TerminalEncoder::Glyph& TerminalEncoder::glyph_of(std::uint8_t ch,
 
 TerminalEncoder::Rendition TerminalEncoder::rendition_of(std::uint8_t ch,
                                                          std::uint8_t attribute) const {
-  const CellStyle style = style_of(attribute);
+  const pc::CellStyle style = style_of(attribute);
   Rendition r;
   r.video = (style.bold ? video_bold : 0) | (style.blink ? video_blink : 0) |
             (style.underline ? video_underline : 0) | (style.reverse ? video_reverse : 0);

@@ -74,7 +74,7 @@ class TerminalEncoder {
   std::string normal_rendition();
 
   // What a cell of `attribute` looks like on this terminal.
-  CellStyle style_of(std::uint8_t attribute) const;
+  pc::CellStyle style_of(std::uint8_t attribute) const;
 
  private:
   // Attributes, colours and character set in force; -2 for unknown.

@@ -48,7 +48,7 @@ bool is_blank(std::uint8_t ch) {
 
 // A cell that looks like the terminal's own empty screen: nothing to print
 // at the end of a row.
-bool looks_empty(std::uint8_t ch, const CellStyle& style) {
+bool looks_empty(std::uint8_t ch, const pc::CellStyle& style) {
   return (style.invisible || is_blank(ch)) && !style.reverse && !style.underline && style.bg <= 0;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/raster/raster.h"
+#include "picture/raster.h"
 
 namespace host {
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/raster/raster.h"
 #include "host/web/function_key_fallback.h"
 #include "pc/host.h"
 #include "pc/machine.h"
+#include "picture/raster.h"
 
 namespace host {
 

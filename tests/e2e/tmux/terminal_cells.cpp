@@ -154,8 +154,8 @@ TerminalGrid expected_grid(const Snapshot& snapshot, host::ColorDepth depth, boo
     for (int c = 0; c < screen_columns; ++c) {
       const auto attr = static_cast<std::uint8_t>(
           std::stoi(snapshot.attr[r].substr(static_cast<std::size_t>(c) * 2, 2), nullptr, 16));
-      const host::CellStyle style =
-          mono ? host::mono_cell_style(attr) : host::color_cell_style(attr, depth);
+      const pc::CellStyle style =
+          mono ? pc::mono_cell_style(attr) : host::color_cell_style(attr, depth);
       TerminalCell cell;
       cell.glyph = style.invisible ? " " : glyphs.at(static_cast<std::size_t>(c));
       cell.fg = style.fg < 0 ? -1 : host::terminal_color(style.fg, depth);

@@ -1,4 +1,4 @@
-#include "host/pictures/png_file.h"
+#include "picture/files/png_file.h"
 
 #include <png.h>
 
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "host/pictures/discard_file.h"
+#include "picture/files/discard_file.h"
 
-namespace host {
+namespace picture {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::optional<std::string> write_png(const std::string& path, const raster::Imag
   return errors.message.empty() ? std::string("write failed") : errors.message;
 }
 
-}  // namespace host
+}  // namespace picture

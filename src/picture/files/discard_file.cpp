@@ -1,9 +1,9 @@
-#include "host/pictures/discard_file.h"
+#include "picture/files/discard_file.h"
 
 #include <filesystem>
 #include <system_error>
 
-namespace host {
+namespace picture {
 
 void discard_file(const std::string& path) {
   std::error_code error;
@@ -12,4 +12,4 @@ void discard_file(const std::string& path) {
   }
 }
 
-}  // namespace host
+}  // namespace picture

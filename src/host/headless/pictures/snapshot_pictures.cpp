@@ -1,8 +1,8 @@
-#include "host/pictures/snapshot_pictures.h"
+#include "host/headless/pictures/snapshot_pictures.h"
 
 #include <utility>
 
-#include "host/pictures/png_file.h"
+#include "picture/files/png_file.h"
 
 namespace host {
 
@@ -63,7 +63,8 @@ PngPatternResult parse_png_pattern(const std::string& text, int snaps) {
 
 SnapshotPictures::SnapshotPictures(const PictureOptions& options, std::optional<PngPattern> png)
     : options_(options), png_(std::move(png)) {
-  if (options_.gif_path) gif_ = std::make_unique<GifFile>(*options_.gif_path, options_.frame_ms);
+  if (options_.gif_path)
+    gif_ = std::make_unique<picture::GifFile>(*options_.gif_path, options_.frame_ms);
 }
 
 SnapshotPictures::~SnapshotPictures() = default;
@@ -77,7 +78,7 @@ void SnapshotPictures::take(const pc::Machine& machine) {
   const raster::Image& picture = options_.scale > 1 ? scaled : image_;
   if (png_) {
     const std::string name = png_->name(taken_);
-    if (const auto failure = write_png(name, picture))
+    if (const auto failure = picture::write_png(name, picture))
       error_ = "cannot write " + name + ": " + *failure;
   }
   if (gif_) gif_->add_frame(picture);

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "host/raster/raster.h"
+#include "picture/raster.h"
 
-namespace host {
+namespace picture {
 
 class GifFile {
  public:
@@ -42,4 +42,4 @@ class GifFile {
   std::string error_;
 };
 
-}  // namespace host
+}  // namespace picture

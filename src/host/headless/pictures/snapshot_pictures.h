@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "host/pictures/gif_file.h"
 #include "pc/machine.h"
+#include "picture/files/gif_file.h"
 
 namespace host {
 
@@ -54,7 +54,7 @@ class SnapshotPictures {
  private:
   PictureOptions options_;
   std::optional<PngPattern> png_;
-  std::unique_ptr<GifFile> gif_;
+  std::unique_ptr<picture::GifFile> gif_;
   raster::Image image_;
   int taken_ = 0;
   std::string error_;

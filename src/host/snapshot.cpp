@@ -1,10 +1,10 @@
-#include "host/headless/snapshot.h"
+#include "host/snapshot.h"
 
 #include <charconv>
 #include <initializer_list>
 #include <string_view>
 
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
 namespace host {
 
@@ -36,7 +36,7 @@ void append_text(const pc::Machine& machine, std::string& out) {
   const auto cells = machine.displayed_page();
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < columns; ++col) {
-      out += cp437_to_utf8(cells[static_cast<std::size_t>((row * columns + col) * 2)]);
+      out += pc::cp437_to_utf8(cells[static_cast<std::size_t>((row * columns + col) * 2)]);
     }
     out += '\n';
   }
@@ -60,7 +60,7 @@ void append_json(const pc::Machine& machine, bool ended, std::string& out) {
       const std::uint8_t ch = cells[static_cast<std::size_t>((row * columns + col) * 2)];
       // Every glyph but these two is a plain character inside a JSON string.
       if (ch == '"' || ch == '\\') out += '\\';
-      out += cp437_to_utf8(ch);
+      out += pc::cp437_to_utf8(ch);
     }
     out += '"';
   }

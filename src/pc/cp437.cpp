@@ -1,8 +1,8 @@
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
 #include <array>
 
-namespace host {
+namespace pc {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::string_view cp437_to_utf8(std::uint8_t ch) {
   return {glyph.bytes, glyph.length};
 }
 
-}  // namespace host
+}  // namespace pc

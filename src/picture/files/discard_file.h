@@ -3,10 +3,10 @@
 
 #include <string>
 
-namespace host {
+namespace picture {
 
 // Removes the half-written file at `path` if it is a regular file. Anything
 // else (a device such as /dev/full, a pipe) is the user's and stays.
 void discard_file(const std::string& path);
 
-}  // namespace host
+}  // namespace picture

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/raster/raster.h"
 #include "pc/machine.h"
+#include "picture/raster.h"
 #include "support/picture_reader.h"
 #include "support/temp_dir.h"
 

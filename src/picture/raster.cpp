@@ -1,10 +1,10 @@
-#include "host/raster/raster.h"
+#include "picture/raster.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 
-#include "host/cell_style.h"
+#include "pc/text_attribute.h"
 
 namespace raster {
 
@@ -31,12 +31,13 @@ struct CellColors {
 };
 
 CellColors color_cell(std::uint8_t attr) {
-  return {static_cast<std::uint8_t>(attr & 0x0F), static_cast<std::uint8_t>((attr >> 4) & 7),
-          (attr & host::attr_blink) != 0, false};
+  const pc::CellStyle style = pc::color_cell_style(attr);
+  return {static_cast<std::uint8_t>(style.fg), static_cast<std::uint8_t>(style.bg), style.blink,
+          false};
 }
 
 CellColors mono_cell(std::uint8_t attr) {
-  const host::CellStyle style = host::mono_cell_style(attr);
+  const pc::CellStyle style = pc::mono_cell_style(attr);
   if (style.invisible) return {mono_black, mono_black, false, false};
   if (style.reverse) return {mono_black, mono_normal, style.blink, false};
   return {style.bold ? mono_bright : mono_normal, mono_black, style.blink, style.underline};
@@ -80,7 +81,7 @@ void draw_scan_line(const DotMasks& masks, std::uint8_t* line, std::uint8_t bits
 }  // namespace
 
 const Palette& palette_of(pc::Adapter adapter) {
-  static constexpr Palette vga = host::cga_palette;
+  static constexpr Palette vga = pc::cga_palette;
   return adapter == pc::Adapter::mono ? mono_palette : vga;
 }
 

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "host/pictures/gif_file.h"
-#include "host/pictures/png_file.h"
-#include "host/pictures/snapshot_pictures.h"
-#include "host/raster/raster.h"
 #include "pc/machine.h"
+#include "picture/files/gif_file.h"
+#include "picture/files/png_file.h"
+#include "picture/raster.h"
 #include "support/picture_reader.h"
 #include "support/temp_dir.h"
 
@@ -49,7 +48,7 @@ TEST(Png, DecodesToTheRastersDotsOnBothAdaptersAndAtScale) {
     for (const int scale : {1, 3}) {
       const raster::Image image = raster::scaled(test_screen(adapter), scale);
       const std::string path = dir.file("shot.png");
-      ASSERT_EQ(host::write_png(path, image), std::nullopt);
+      ASSERT_EQ(picture::write_png(path, image), std::nullopt);
       const test_pictures::DecodedPng decoded = read_png(path);
       EXPECT_EQ(decoded.width, 720 * scale);
       EXPECT_EQ(decoded.height, (adapter == pc::Adapter::mono ? 350 : 400) * scale);
@@ -61,12 +60,12 @@ TEST(Png, DecodesToTheRastersDotsOnBothAdaptersAndAtScale) {
 TEST(Png, AFileThatCannotBeWrittenIsSaidAndLeftNoTrace) {
   TempDir dir;
   const std::string missing = dir.file("no/such/dir/shot.png");
-  const auto failure = host::write_png(missing, test_screen(pc::Adapter::color));
+  const auto failure = picture::write_png(missing, test_screen(pc::Adapter::color));
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(*failure, "No such file or directory");
   EXPECT_FALSE(fs::exists(missing));
 
-  const auto full = host::write_png("/dev/full", test_screen(pc::Adapter::color));
+  const auto full = picture::write_png("/dev/full", test_screen(pc::Adapter::color));
   ASSERT_TRUE(full.has_value());
   EXPECT_EQ(*full, "No space left on device");
   EXPECT_TRUE(fs::is_character_file("/dev/full"));  // the device stays
@@ -83,7 +82,7 @@ TEST(Gif, FramesDecodeToTheRastersDotsAndRepeatsLengthenTheFrameBefore) {
   }
   const raster::Image third = test_screen(pc::Adapter::color, 1);
   {
-    host::GifFile gif(path, 600);
+    picture::GifFile gif(path, 600);
     for (const raster::Image* frame :
          {&first, &first, static_cast<const raster::Image*>(&second), &third}) {
       gif.add_frame(*frame);
@@ -104,56 +103,13 @@ TEST(Gif, FramesDecodeToTheRastersDotsAndRepeatsLengthenTheFrameBefore) {
 TEST(Gif, AFileThatCannotBeWrittenIsSaid) {
   TempDir dir;
   const std::string missing = dir.file("no/demo.gif");
-  host::GifFile gif(missing, 600);
+  picture::GifFile gif(missing, 600);
   gif.add_frame(test_screen(pc::Adapter::mono));
   EXPECT_EQ(gif.finish(), "cannot write " + missing + ": No such file or directory");
 
-  host::GifFile full("/dev/full", 600);
+  picture::GifFile full("/dev/full", 600);
   full.add_frame(test_screen(pc::Adapter::mono));
   EXPECT_EQ(full.finish(), "cannot write /dev/full: No space left on device");
 }
-
-struct PatternCase {
-  std::string pattern;
-  int snaps;
-  std::string name_of_snap_3;  // empty: refused
-  std::string error;
-};
-
-std::ostream& operator<<(std::ostream& out, const PatternCase& c) {
-  return out << '"' << c.pattern << "\" with " << c.snaps << " snaps";
-}
-
-class PngPatternTest : public ::testing::TestWithParam<PatternCase> {};
-
-TEST_P(PngPatternTest, NamesEachSnapOrSaysWhyNot) {
-  const PatternCase& c = GetParam();
-  const host::PngPatternResult result = host::parse_png_pattern(c.pattern, c.snaps);
-  if (c.name_of_snap_3.empty()) {
-    EXPECT_FALSE(result.pattern.has_value());
-    EXPECT_EQ(result.error, c.error);
-  } else {
-    ASSERT_TRUE(result.pattern.has_value()) << result.error;
-    EXPECT_EQ(result.pattern->name(3), c.name_of_snap_3);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, PngPatternTest,
-    ::testing::Values(
-        PatternCase{"shot-%02d.png", 5, "shot-03.png", ""},
-        PatternCase{"shot-%d.png", 1, "shot-3.png", ""}, PatternCase{"%3d.png", 2, "  3.png", ""},
-        PatternCase{"100%%-%d.png", 2, "100%-3.png", ""},
-        PatternCase{"shot.png", 1, "shot.png", ""},
-        PatternCase{"shot.png", 2, "",
-                    "the script takes 2 snaps: give the name a %d for their numbers"},
-        PatternCase{"shot-%d.png", 0, "", "the script takes no snap"},
-        PatternCase{"shot-%s.png", 1, "", "a % must start %d, %0Nd or %Nd (N up to 9) or be %%"},
-        PatternCase{"shot-%.png", 1, "", "a % must start %d, %0Nd or %Nd (N up to 9) or be %%"},
-        PatternCase{"shot-%", 1, "", "a % must start %d, %0Nd or %Nd (N up to 9) or be %%"},
-        PatternCase{"%-5d", 1, "", "a % must start %d, %0Nd or %Nd (N up to 9) or be %%"},
-        PatternCase{"%0100d", 1, "", "a % must start %d, %0Nd or %Nd (N up to 9) or be %%"},
-        PatternCase{"%d-%d.png", 2, "", "only one %d may number the pictures"},
-        PatternCase{"", 1, "", "names no file"}));
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "host/cp437.h"
 #include "host/terminal/glyphs.h"
+#include "pc/cp437.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ TEST(Glyphs, NoCodeBecomesAControlCharacter) {
   constexpr std::string_view alternate_letters = "`afghjklmnopqrstuvwxyz{|}~+,-.0";
   for (int code = 0; code < 256; ++code) {
     SCOPED_TRACE(code);
-    const char32_t cp = host::cp437_to_unicode(static_cast<std::uint8_t>(code));
+    const char32_t cp = pc::cp437_to_unicode(static_cast<std::uint8_t>(code));
     EXPECT_GE(cp, U' ');
     EXPECT_FALSE(cp >= 0x7F && cp <= 0x9F);
     const host::FallbackGlyph g = host::fallback_glyph(static_cast<std::uint8_t>(code));

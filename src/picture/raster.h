@@ -13,8 +13,8 @@
 #include <span>
 #include <vector>
 
-#include "host/raster/font.h"
 #include "pc/machine.h"
+#include "picture/font.h"
 
 namespace raster {
 

@@ -1,4 +1,4 @@
-#include "host/raster/raster.h"
+#include "picture/raster.h"
 
 #include <gtest/gtest.h>
 

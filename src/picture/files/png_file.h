@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
-#include "host/raster/raster.h"
+#include "picture/raster.h"
 
-namespace host {
+namespace picture {
 
 // Writes the image as a 4-bit palette PNG. Returns why the file could not be
 // written (the system's or libpng's reason, without the path), or nothing on
 // success; a failed file is removed.
 std::optional<std::string> write_png(const std::string& path, const raster::Image& image);
 
-}  // namespace host
+}  // namespace picture

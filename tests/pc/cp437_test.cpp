@@ -1,4 +1,4 @@
-#include "host/cp437.h"
+#include "pc/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,8 @@ TEST(Cp437, SpotChecks) {
         Case{0xBA, U'║', "║"}, Case{0xC9, U'╔', "╔"},          Case{0xCD, U'═', "═"},
         Case{0xDB, U'█', "█"}, Case{0xE1, U'ß', "ß"},          Case{0xE3, U'π', "π"},
         Case{0xFE, U'■', "■"}, Case{0xFF, U'\u00A0', "\u00A0"}}) {
-    EXPECT_EQ(host::cp437_to_unicode(ch), cp) << int{ch};
-    EXPECT_EQ(host::cp437_to_utf8(ch), utf8) << int{ch};
+    EXPECT_EQ(pc::cp437_to_unicode(ch), cp) << int{ch};
+    EXPECT_EQ(pc::cp437_to_utf8(ch), utf8) << int{ch};
   }
 }
 
@@ -46,9 +46,9 @@ TEST(Cp437, SpotChecks) {
 TEST(Cp437, EveryByteIsOneDistinctPrintableGlyph) {
   std::set<char32_t> seen;
   for (int ch = 0; ch < 256; ++ch) {
-    const char32_t cp = host::cp437_to_unicode(static_cast<std::uint8_t>(ch));
+    const char32_t cp = pc::cp437_to_unicode(static_cast<std::uint8_t>(ch));
     EXPECT_FALSE(cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) << ch;
-    EXPECT_EQ(decode_utf8(host::cp437_to_utf8(static_cast<std::uint8_t>(ch))), cp) << ch;
+    EXPECT_EQ(decode_utf8(pc::cp437_to_utf8(static_cast<std::uint8_t>(ch))), cp) << ch;
     if (ch != 0) seen.insert(cp);  // 00h and 20h are both a blank
   }
   EXPECT_EQ(seen.size(), 255u);

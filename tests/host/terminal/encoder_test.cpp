@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/cp437.h"
 #include "host/terminal/frame_diff.h"
 #include "host/terminal/terminal_encoder.h"
+#include "pc/cp437.h"
 
 namespace {
 
@@ -348,7 +348,7 @@ TEST(TerminalEncoder, NoCharacterReachesTheTerminalAsAControlByte) {
           EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "byte " << int(b);
         }
         if (utf8) {
-          EXPECT_EQ(glyph, host::cp437_to_utf8(std::uint8_t(ch)));
+          EXPECT_EQ(glyph, pc::cp437_to_utf8(std::uint8_t(ch)));
         } else {
           EXPECT_EQ(glyph.size(), 1u);
         }

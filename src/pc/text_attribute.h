@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace host {
+namespace pc {
 
 inline constexpr std::uint8_t attr_blink = 0x80;
 inline constexpr std::uint8_t attr_bright = 0x08;
@@ -29,9 +29,14 @@ struct CellStyle {
   bool operator==(const CellStyle&) const = default;
 };
 
+// The colour adapter's rule: bits 0-3 the foreground (0-15), bits 4-6 the
+// background (0-7), bit 7 blink (the BIOS leaves blinking on, so bit 7 is no
+// bright background).
+CellStyle color_cell_style(std::uint8_t attribute);
+
 // The monochrome adapter's rules: 00h, 08h, 80h and 88h invisible; a
 // background of 7 over a foreground of 0 reverse video; a foreground of 1
 // underlined; bit 3 bright; bit 7 blink. Colours stay the display's own.
 CellStyle mono_cell_style(std::uint8_t attribute);
 
-}  // namespace host
+}  // namespace pc

@@ -7,8 +7,8 @@
 
 namespace {
 
-using host::CellStyle;
 using host::ColorDepth;
+using pc::CellStyle;
 
 TEST(Palette, CgaColoursTakeTheNearestFixedXtermColours) {
   // Black and white from the cube, the greys from the ramp, brown as the
@@ -33,8 +33,8 @@ TEST(Palette, AnsiColoursAreTakenInCgaOrder) {
   EXPECT_EQ(host::terminal_color(6, ColorDepth::none), -1);
 }
 
-CellStyle style(int fg, int bg, bool bold = false, bool blink = false) {
-  CellStyle s;
+pc::CellStyle style(int fg, int bg, bool bold = false, bool blink = false) {
+  pc::CellStyle s;
   s.fg = fg;
   s.bg = bg;
   s.bold = bold;
@@ -52,10 +52,10 @@ TEST(Palette, ColourAttributesKeepTheirColoursAtEachDepth) {
 }
 
 TEST(Palette, WithoutColoursAttributesShowAsVideoAttributes) {
-  CellStyle reverse;
+  pc::CellStyle reverse;
   reverse.reverse = true;
   EXPECT_EQ(host::color_cell_style(0x70, ColorDepth::none), reverse);
-  CellStyle bright;
+  pc::CellStyle bright;
   bright.bold = true;
   EXPECT_EQ(host::color_cell_style(0x0E, ColorDepth::none), bright);
   EXPECT_TRUE(host::color_cell_style(0x00, ColorDepth::none).invisible);
@@ -80,7 +80,7 @@ TEST(Palette, MonochromeRules) {
            Case{0x0F, false, false, true, false, false},
            Case{0x87, false, false, false, false, true},
        }) {
-    const CellStyle s = host::mono_cell_style(c.attr);
+    const pc::CellStyle s = pc::mono_cell_style(c.attr);
     SCOPED_TRACE(testing::Message() << "attribute " << std::hex << int{c.attr});
     EXPECT_EQ(s.invisible, c.invisible);
     EXPECT_EQ(s.underline, c.underline);

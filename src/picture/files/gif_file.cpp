@@ -1,4 +1,4 @@
-#include "host/pictures/gif_file.h"
+#include "picture/files/gif_file.h"
 
 #include <gif_lib.h>
 
@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/pictures/discard_file.h"
+#include "picture/files/discard_file.h"
 
-namespace host {
+namespace picture {
 
 struct GifFile::Encoder {
   GifFileType* gif = nullptr;
@@ -166,4 +166,4 @@ std::optional<std::string> GifFile::finish() {
   return error_.empty() ? std::nullopt : std::optional<std::string>(error_);
 }
 
-}  // namespace host
+}  // namespace picture

@@ -1,6 +1,14 @@
-#include "host/cell_style.h"
+#include "pc/text_attribute.h"
 
-namespace host {
+namespace pc {
+
+CellStyle color_cell_style(std::uint8_t attribute) {
+  CellStyle style;
+  style.fg = attribute & 0x0F;
+  style.bg = (attribute >> 4) & 7;
+  style.blink = attribute & attr_blink;
+  return style;
+}
 
 CellStyle mono_cell_style(std::uint8_t attribute) {
   const int fg = attribute & 7;
@@ -20,4 +28,4 @@ CellStyle mono_cell_style(std::uint8_t attribute) {
   return style;
 }
 
-}  // namespace host
+}  // namespace pc
