@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/program_registers.h"
 #include "console/platform.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/key_script.h"
@@ -111,8 +112,11 @@ Snapshots:
                         shape START,END beeps N
   json                  one object a line: {"screen":[25 strings],"attr":[25
                         strings of 160 hex digits],"cursor":{"row":R,"col":C,
-                        "start":S,"end":E,"visible":B},"beeps":N,"ended":B};
-                        ended is true for the final snapshot only
+                        "start":S,"end":E,"visible":B},"beeps":N,"registers":
+                        [R1,R2,R3],"base":"16","word":"1","func":"ADD",
+                        "ended":B}; registers 1-3 unsigned, BASE, WORD and
+                        FUNC as shown; ended is true for the final snapshot
+                        only
   pictures              the screen as a VGA monitor shows it (720x400 dots),
                         or an MDA monitor with --adapter mono (720x350); with
                         --png or --gif and no --format, standard output gets
@@ -391,6 +395,7 @@ int run(int argc, char** argv) {
     options.adapter = line.adapter;
     options.format = line.format.value_or(host::SnapshotFormat::text);
     options.script_names = script_names(line);
+    options.registers = app::program_registers;
     const bool pictures = line.pictures.png_pattern || line.pictures.gif_path;
     if (!pictures) return host::run_headless(options, *script, run_calculator, stdout);
 

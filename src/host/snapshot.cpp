@@ -49,7 +49,41 @@ void append_text(const pc::Machine& machine, std::string& out) {
   out += '\n';
 }
 
-void append_json(const pc::Machine& machine, bool ended, std::string& out) {
+// A text of the program's own (plain ASCII from its fixed slots) as a JSON
+// string; anything else is escaped so that the line stays valid JSON.
+void append_json_string(std::string_view text, std::string& out) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '"' || byte == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      out += "\\u00";
+      out += hex[byte >> 4];
+      out += hex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+void append_registers(const ProgramRegisters& registers, std::string& out) {
+  append_fields(out, {{",\"registers\":[", registers.registers[0]},
+                      {",", registers.registers[1]},
+                      {",", registers.registers[2]}});
+  out += "],\"base\":";
+  append_json_string(registers.base, out);
+  out += ",\"word\":";
+  append_json_string(registers.word, out);
+  out += ",\"func\":";
+  append_json_string(registers.func, out);
+}
+
+void append_json(const pc::Machine& machine, bool ended, const ProgramRegisters* registers,
+                 std::string& out) {
   static constexpr char hex[] = "0123456789ABCDEF";
   const auto cells = machine.displayed_page();
   out += "{\"screen\":[";
@@ -82,15 +116,16 @@ void append_json(const pc::Machine& machine, bool ended, std::string& out) {
                       {",\"end\":", count(c.end)}});
   out += c.visible ? ",\"visible\":true}" : ",\"visible\":false}";
   append_fields(out, {{",\"beeps\":", machine.beep_count()}});
+  if (registers) append_registers(*registers, out);
   out += ended ? ",\"ended\":true}\n" : ",\"ended\":false}\n";
 }
 
 }  // namespace
 
 void append_snapshot(const pc::Machine& machine, SnapshotFormat format, bool ended,
-                     std::string& out) {
+                     const ProgramRegisters* registers, std::string& out) {
   if (format == SnapshotFormat::json) {
-    append_json(machine, ended, out);
+    append_json(machine, ended, registers, out);
   } else {
     append_text(machine, out);
   }

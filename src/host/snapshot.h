@@ -1,6 +1,7 @@
 // Snapshots of the PC's screen, as the headless front end writes them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "pc/machine.h"
@@ -9,14 +10,25 @@ namespace host {
 
 enum class SnapshotFormat { text, json };
 
+// What the program shows of its registers, as it reports its own state (the
+// snapshot never reads it off the screen): registers 1, 2 and 3 as 32-bit
+// patterns, and the texts after BASE:, WORD # and FUNC: as shown.
+struct ProgramRegisters {
+  std::uint32_t registers[3] = {};
+  std::string base, word, func;
+};
+
 // Appends one snapshot of the displayed page, cursor and beep count to `out`.
 //
 // text: 25 lines of 80 code page 437 glyphs in UTF-8, then
 //   `@ cursor R,C visible|hidden shape S,E beeps N`.
 // json: one line, {"screen":[25 strings],"attr":[25 strings of 160 hex
 //   digits],"cursor":{"row":R,"col":C,"start":S,"end":E,"visible":B},
-//   "beeps":N,"ended":B}; `ended` marks the snapshot after input has ended.
+//   "beeps":N,"registers":[R1,R2,R3],"base":"16","word":"1","func":"ADD ",
+//   "ended":B}; `ended` marks the snapshot after input has ended. The
+//   registers (unsigned, 0 to 4294967295) and the three texts are there when
+//   `registers` is given; the text format never carries them.
 void append_snapshot(const pc::Machine& machine, SnapshotFormat format, bool ended,
-                     std::string& out);
+                     const ProgramRegisters* registers, std::string& out);
 
 }  // namespace host

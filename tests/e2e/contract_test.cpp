@@ -71,7 +71,8 @@ JsonValue expect_json_snapshot(const std::string& line, bool ended) {
   if (!parsed) return {};
   const JsonValue& snap = *parsed;
   EXPECT_EQ(snap.type, JsonValue::Type::object);
-  EXPECT_EQ(snap.keys(), (std::vector<std::string>{"screen", "attr", "cursor", "beeps", "ended"}));
+  EXPECT_EQ(snap.keys(), (std::vector<std::string>{"screen", "attr", "cursor", "beeps", "registers",
+                                                   "base", "word", "func", "ended"}));
 
   const JsonValue* screen = snap.find("screen");
   const JsonValue* attr = snap.find("attr");
@@ -100,6 +101,14 @@ JsonValue expect_json_snapshot(const std::string& line, bool ended) {
   const JsonValue* visible = cursor->find("visible");
   EXPECT_TRUE(visible && visible->type == JsonValue::Type::boolean);
   EXPECT_TRUE(is_integer(*beeps));
+  if (const JsonValue* registers = snap.find("registers")) {
+    EXPECT_EQ(registers->array.size(), 3u);
+    for (const JsonValue& r : registers->array) EXPECT_TRUE(is_integer(r));
+  }
+  for (const char* field : {"base", "word", "func"}) {
+    const JsonValue* v = snap.find(field);
+    EXPECT_TRUE(v && v->type == JsonValue::Type::string) << field;
+  }
   EXPECT_EQ(ended_value->type, JsonValue::Type::boolean);
   EXPECT_EQ(ended_value->boolean, ended);
   return snap;
@@ -127,6 +136,39 @@ TEST(HeadlessJson, SnapAndFinalSnapshotAreValidJsonLines) {
   EXPECT_EQ(cursor_field(last, "start"), "6");
   EXPECT_EQ(cursor_field(last, "end"), "7");
   EXPECT_EQ(cursor_field(last, "visible"), "true");
+}
+
+// The registers as the program holds them, and the status line's texts as
+// it shows them, at each snap and at the end.
+TEST(HeadlessJson, CarriesTheRegistersAsNumbers) {
+  const ProcessResult r = run_calbrix(
+      headless({"--keys", R"(snap "1234" Enter "5678" Enter F3 snap S-F3 snap F2 Enter snap)",
+                "--format", "json"}));
+  expect_clean_exit(r);
+  const auto lines = e2e::split_lines(r.out);
+  ASSERT_EQ(lines.size(), 5u);
+  struct Expected {
+    std::vector<std::string> registers;
+    std::string base, word, func;
+  };
+  const Expected expected[] = {
+      {{"0", "0", "0"}, "16", "1", "    "},
+      {{"4660", "22136", "26796"}, "16", "1", "ADD"},       // 1234h + 5678h = 68ACh
+      {{"4660", "22136", "4294949820"}, "16", "1", "SUB"},  // 1234h - 5678h, unsigned
+      {{"4660", "22136", "4294949820"}, "10", "2", "   "},  // the base key blanks FUNC
+      {{"4660", "22136", "4294949820"}, "10", "2", "   "},
+  };
+  for (std::size_t s = 0; s < lines.size(); ++s) {
+    const JsonValue snap = expect_json_snapshot(lines[s], s + 1 == lines.size());
+    const JsonValue* registers = snap.find("registers");
+    ASSERT_TRUE(registers) << lines[s];
+    std::vector<std::string> numbers;
+    for (const JsonValue& v : registers->array) numbers.push_back(v.number);
+    EXPECT_EQ(numbers, expected[s].registers) << "snapshot " << s;
+    EXPECT_EQ(snap.find("base")->string, expected[s].base) << "snapshot " << s;
+    EXPECT_EQ(snap.find("word")->string, expected[s].word) << "snapshot " << s;
+    EXPECT_EQ(snap.find("func")->string, expected[s].func) << "snapshot " << s;
+  }
 }
 
 // The text and JSON formats show the same screen and cursor.

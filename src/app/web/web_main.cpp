@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/program_registers.h"
 #include "console/platform.h"
 #include "host/key_names.h"
 #include "host/snapshot.h"
@@ -127,8 +128,11 @@ EMSCRIPTEN_KEEPALIVE int calbrix_type(int character, int latch) {
 // The snapshot of the headless front end's JSON format, of the PC as it is.
 EMSCRIPTEN_KEEPALIVE const char* calbrix_snapshot() {
   snapshot.clear();
-  if (machine)
-    host::append_snapshot(*machine, host::SnapshotFormat::json, machine->exited(), snapshot);
+  if (machine) {
+    const host::ProgramRegisters registers = app::program_registers();
+    host::append_snapshot(*machine, host::SnapshotFormat::json, machine->exited(), &registers,
+                          snapshot);
+  }
   return snapshot.c_str();
 }
 

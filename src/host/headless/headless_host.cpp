@@ -31,7 +31,12 @@ void HeadlessHost::write_final_snapshot(const pc::Machine& machine) {
 void HeadlessHost::write_snapshot(const pc::Machine& machine, bool ended) {
   if (out_) {
     buffer_.clear();
-    append_snapshot(machine, format_, ended, buffer_);
+    if (format_ == SnapshotFormat::json && read_registers_) {
+      const ProgramRegisters registers = read_registers_();
+      append_snapshot(machine, format_, ended, &registers, buffer_);
+    } else {
+      append_snapshot(machine, format_, ended, nullptr, buffer_);
+    }
     if (output_ok_ && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
       output_ok_ = false;
     }
@@ -62,6 +67,7 @@ int run_headless(const HeadlessOptions& options, const KeyScript& script,
                  const std::function<int(pc::Machine&)>& program_main, std::FILE* out) {
   HeadlessHost host(script, options.format, options.text_snapshots ? out : nullptr);
   host.on_snap(options.on_snap);
+  host.read_registers(options.registers);
   pc::Machine machine(options.adapter, &host);
   machine.run_program([&] { return program_main(machine); });
   host.write_final_snapshot(machine);

@@ -34,6 +34,11 @@ class HeadlessHost : public pc::Host {
   // Called at each snapshot that a `snap` takes, after its text (pictures).
   void on_snap(std::function<void(const pc::Machine&)> observer) { on_snap_ = std::move(observer); }
 
+  // Where the JSON snapshots read the program's registers from.
+  void read_registers(std::function<ProgramRegisters()> source) {
+    read_registers_ = std::move(source);
+  }
+
   // False once a write to `out` has failed.
   bool output_ok() const { return output_ok_; }
 
@@ -54,6 +59,7 @@ class HeadlessHost : public pc::Host {
   SnapshotFormat format_;
   std::FILE* out_;
   std::function<void(const pc::Machine&)> on_snap_;
+  std::function<ProgramRegisters()> read_registers_;
   std::string buffer_;  // reused, so that a snapshot allocates nothing
   bool output_ok_ = true;
 };
@@ -63,6 +69,8 @@ struct HeadlessOptions {
   SnapshotFormat format = SnapshotFormat::text;
   bool text_snapshots = true;  // false: pictures only, nothing on `out`
   std::function<void(const pc::Machine&)> on_snap;
+  // The program's registers for the JSON snapshots (none: they are left out).
+  std::function<ProgramRegisters()> registers;
   // The scripts' names for messages, in the order they were parsed.
   std::vector<std::string> script_names;
 };
