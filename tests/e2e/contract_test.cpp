@@ -412,7 +412,32 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"keys_without_headless", {"--keys", "F1"}, {"--keys", "--headless"}},
         ErrorCase{"format_without_headless", {"--format", "json"}, {"--format"}},
         ErrorCase{"turbo_with_headless", headless({"--turbo"}), {"--turbo"}},
-        ErrorCase{"palette_with_headless", headless({"--palette", "ansi"}), {"--palette"}}),
+        ErrorCase{"palette_with_headless", headless({"--palette", "ansi"}), {"--palette"}},
+        // An option that does nothing in its mode is a mistake to be told of.
+        ErrorCase{"scale_without_picture",
+                  headless({"--scale", "2"}),
+                  {"--scale", "does nothing without --png or --gif"}},
+        ErrorCase{"frame_ms_without_gif",
+                  headless({"--keys", "snap", "--png", "a.png", "--frame-ms", "100"}),
+                  {"--frame-ms", "does nothing without --gif"}},
+        ErrorCase{"esc_delay_with_headless", headless({"--esc-delay", "10"}), {"--esc-delay"}},
+        ErrorCase{"record_with_headless", headless({"--record", "a.cast"}), {"--record"}},
+        ErrorCase{"shot_dir_with_headless", headless({"--shot-dir", "."}), {"--shot-dir"}},
+        ErrorCase{"gif_without_headless", {"--gif", "a.gif"}, {"--gif", "--headless"}},
+        ErrorCase{"scale_without_headless", {"--scale", "2"}, {"--scale", "--headless"}},
+        // A second value would silently replace the first.
+        ErrorCase{"png_twice",
+                  headless({"--keys", "snap", "--png", "a.png", "--png", "b.png"}),
+                  {"--png", "once only"}},
+        ErrorCase{"gif_twice",
+                  headless({"--keys", "snap", "--gif", "a.gif", "--gif=b.gif"}),
+                  {"--gif", "once only"}},
+        ErrorCase{"esc_delay_twice", {"--esc-delay", "10", "--esc-delay", "20"}, {"--esc-delay"}},
+        ErrorCase{"adapter_twice", {"--adapter", "mono", "--adapter", "color"}, {"--adapter"}},
+        ErrorCase{"format_twice", headless({"--format", "json", "--format", "text"}), {"--format"}},
+        ErrorCase{"scale_twice",
+                  headless({"--gif", "a.gif", "--scale", "2", "--scale", "3"}),
+                  {"--scale", "once only"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -432,7 +457,25 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"scale_too_large", headless({"--scale", "5"}), {"--scale", "1 to 4", "\"5\""}},
         ErrorCase{
             "frame_ms_not_a_number", headless({"--frame-ms", "fast"}), {"--frame-ms", "\"fast\""}},
-        ErrorCase{"png_without_headless", {"--png", "a.png"}, {"--png", "--headless"}}),
+        ErrorCase{"png_without_headless", {"--png", "a.png"}, {"--png", "--headless"}},
+        // One file named by two outputs (or an output and the script) would
+        // lose one of them.
+        ErrorCase{"png_and_gif_one_file",
+                  headless({"--keys", "snap", "--png", "x", "--gif", "x"}),
+                  {"--png \"x\"", "--gif \"x\"", "the same file"}},
+        ErrorCase{"same_file_by_another_path",
+                  headless({"--keys", "snap", "--png", "./pics/../x.png", "--gif", "x.png"}),
+                  {"the same file"}},
+        ErrorCase{
+            "pattern_names_the_gif",
+            headless({"--keys", "snap snap snap", "--png", "s-%02d.png", "--gif", "s-03.png"}),
+            {"--png \"s-%02d.png\"", "--gif \"s-03.png\"", "the same file"}},
+        ErrorCase{"script_overwritten",
+                  headless({"--script", "k.txt", "--png", "k.txt"}),
+                  {"--script \"k.txt\"", "the same file"}},
+        ErrorCase{"record_in_shot_dir_name",
+                  {"--record", "out", "--shot-dir", "./out"},
+                  {"--record", "--shot-dir", "the same file"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Pictures go to the files the pattern names; standard output stays empty.
@@ -482,6 +525,18 @@ TEST(HeadlessPictures, AFailedWriteIsSaidWithStatus1) {
     EXPECT_EQ(r.err, "calbrix: " + c.message + "\n");
   }
   EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("1/shot.png")));
+}
+
+// Names that only look alike are different files: the pattern's padding
+// decides which numbers it writes.
+TEST(HeadlessPictures, NamesThatDifferAreTaken) {
+  const test_support::TempDir dir;
+  const ProcessResult r = run_calbrix(headless(
+      {"--keys", "snap snap snap", "--png", dir.file("s-%02d.png"), "--gif", dir.file("s-3.png")}));
+  expect_clean_exit(r);
+  for (const char* name : {"s-01.png", "s-02.png", "s-03.png", "s-3.png"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file(name))) << name;
+  }
 }
 
 // Options the pictures refuse stop calbrix before the program runs: no
