@@ -60,6 +60,12 @@ enum class Modifier { plain, shift, ctrl, alt };
 inline constexpr std::array<Modifier, 4> modifiers = {Modifier::plain, Modifier::shift,
                                                       Modifier::ctrl, Modifier::alt};
 
+// The one modifier that the BIOS counts of those held: Alt over Ctrl over
+// Shift.
+constexpr Modifier ranked(bool shift, bool ctrl, bool alt) {
+  return alt ? Modifier::alt : ctrl ? Modifier::ctrl : shift ? Modifier::shift : Modifier::plain;
+}
+
 // No code: the BIOS ignores the key with this modifier.
 inline constexpr std::nullopt_t none = std::nullopt;
 

@@ -118,9 +118,8 @@ EMSCRIPTEN_KEEPALIVE int calbrix_press(const char* name) {
 // types it (Enter 0Dh, Backspace 08h included), with the key bar's latch
 // (1 Shift, 2 Ctrl, 4 Alt, or 0).
 EMSCRIPTEN_KEEPALIVE int calbrix_type(int character, int latch) {
-  const auto key_code =
-      host::key_code_for_char(static_cast<unsigned char>(character),
-                              host::ranked_modifier(latch & 1, latch & 2, latch & 4));
+  const auto key_code = host::key_code_for_char(static_cast<unsigned char>(character),
+                                                pc::key::ranked(latch & 1, latch & 2, latch & 4));
   if (!key_code || !web_host) return 0;
   return web_host->key_pressed(*key_code) ? 1 : 0;
 }

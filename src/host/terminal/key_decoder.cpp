@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/function_key_fallback.h"
 #include "pc/keyboard_codes.h"
 
 namespace host {
@@ -12,32 +13,6 @@ namespace {
 constexpr char escape = '\x1B';
 constexpr std::uint16_t escape_key = pc::key::escape;
 constexpr std::string_view paste_start = "\x1B[200~", paste_end = "\x1B[201~";
-
-bool is_digit(unsigned char c) {
-  return c >= '0' && c <= '9';
-}
-
-// The fallback's digits: 1-9 are F1-F9, 0 is F10.
-int function_number(unsigned char digit) {
-  return digit == '0' ? 10 : digit - '0';
-}
-
-// The fallback's modifier letters, in either case.
-std::optional<unsigned> fallback_modifier(unsigned char c) {
-  switch (c) {
-    case 's':
-    case 'S':
-      return modifier::shift;
-    case 'c':
-    case 'C':
-      return modifier::ctrl;
-    case 'a':
-    case 'A':
-      return modifier::alt;
-    default:
-      return std::nullopt;
-  }
-}
 
 // The byte classes of ECMA-48 control sequences.
 bool is_parameter(unsigned char c) {
@@ -294,6 +269,10 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool quiet) c
     return {2, {}, Discard::string};
   }
   if (c == escape) {
+    // Esc, Esc, digit: the fallback starts at the second Esc, and the
+    // first is the Esc key.
+    const FallbackMatch after = match_fallback(bytes.substr(2), !quiet);
+    if (after.kind == FallbackMatch::Kind::function_key) return {1, escape_key};
     // Alt sent as an ESC prefix: ESC ESC O P is Alt-F1. There is no Alt of
     // an Alt: of three ESCs the first is an Esc key of its own.
     if (bytes.size() > 2 && bytes[2] == escape) return {1, escape_key};
@@ -301,14 +280,10 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool quiet) c
     if (inner.length == 0) return {};
     return {inner.length + 1, inner.key ? with_alt(*inner.key) : std::nullopt, inner.then};
   }
-  if (is_digit(c)) return {2, function_key(function_number(c), 0)};
-  if (auto mods = fallback_modifier(c)) {
-    if (bytes.size() == 2) {
-      if (!quiet) return {};
-    } else if (is_digit(static_cast<unsigned char>(bytes[2]))) {
-      return {3, function_key(function_number(static_cast<unsigned char>(bytes[2])), *mods)};
-    }
-    return {2, alt_key_for_byte(c)};
+  const FallbackMatch fallback = match_fallback(bytes.substr(1), !quiet);
+  if (fallback.kind == FallbackMatch::Kind::undecided) return {};
+  if (fallback.kind == FallbackMatch::Kind::function_key) {
+    return {fallback.length + 1, fallback.key_code};
   }
   // ESC before a byte beyond ASCII: only the ESC goes here.
   if (c >= 0x80) return {1, std::nullopt};

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/function_key_fallback.h"
 #include "host/terminal/key_sequences.h"
 
 namespace host {
@@ -24,11 +25,11 @@ namespace host {
 // terminal sends a sequence in one write or in writes close together; an Esc that times out is the
 // Esc key.
 //
-// The fallback for function keys the desktop keeps: Esc then a digit is F1-F9
-// (0 is F10); Esc then s, c or a, then a digit, is that key with Shift, Ctrl
-// or Alt. The keys count together when each follows the one before within
-// the escape delay, so its default is a person's pace of typing two keys one
-// after the other, not a terminal's.
+// The function-key fallback (Esc, then a digit, ...) is the rule that every
+// front end shares, applied to the bytes after an Esc; its keys count
+// together when each follows the one before within the escape delay, so its
+// default is the fallback's window, a person's pace of typing, not a
+// terminal's.
 //
 // Bracketed paste: between ESC [ 200 ~ and ESC [ 201 ~ the bytes are text,
 // not keys. Printable ASCII gives its key, a line end (CR, LF or CR LF)
@@ -39,7 +40,7 @@ namespace host {
 class KeyDecoder {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr std::chrono::milliseconds default_escape_delay{1500};
+  static constexpr std::chrono::milliseconds default_escape_delay = fallback_window;
   // Longer escape sequences are garbage: dropped without waiting for an end.
   static constexpr std::size_t max_sequence_length = 64;
   static constexpr std::chrono::milliseconds paste_timeout{1000};

@@ -91,13 +91,10 @@ constexpr KeypadKey keypad_keys[] = {
     {'n', *key::labelled("Keypad .").shift}, {'M', *key::labelled("Keypad Enter").plain},
 };
 
-// The one modifier the BIOS counts when several are held: Alt before Ctrl
-// before Shift.
+// xterm's modifier bits as the BIOS ranks them; Meta counts as Alt.
 key::Modifier bios_modifier(unsigned modifiers) {
-  if (modifiers & (modifier::alt | modifier::meta)) return key::Modifier::alt;
-  if (modifiers & modifier::ctrl) return key::Modifier::ctrl;
-  if (modifiers & modifier::shift) return key::Modifier::shift;
-  return key::Modifier::plain;
+  return key::ranked(modifiers & modifier::shift, modifiers & modifier::ctrl,
+                     modifiers & (modifier::alt | modifier::meta));
 }
 
 std::optional<std::uint16_t> editing_key(const key::PcKey& k, unsigned modifiers) {

@@ -96,11 +96,6 @@ bool is_keypad_digit(const pc::key::PcKey& key) {
 
 }  // namespace
 
-pc::key::Modifier ranked_modifier(bool shift, bool ctrl, bool alt) {
-  using pc::key::Modifier;
-  return alt ? Modifier::alt : ctrl ? Modifier::ctrl : shift ? Modifier::shift : Modifier::plain;
-}
-
 std::optional<std::uint16_t> key_code_for(const BrowserKey& event) {
   const pc::key::PcKey* key = key_labelled(label_of(event.code));
   if (!key) return std::nullopt;
@@ -109,7 +104,7 @@ std::optional<std::uint16_t> key_code_for(const BrowserKey& event) {
   if ((event.caps_lock && is_letter(*key)) || (event.num_lock && is_keypad_digit(*key))) {
     shift = !shift;
   }
-  const auto code = key->with(ranked_modifier(shift, event.ctrl, event.alt));
+  const auto code = key->with(pc::key::ranked(shift, event.ctrl, event.alt));
   if (!code || pc::key::enhanced_only(*code)) return std::nullopt;
   return code;
 }

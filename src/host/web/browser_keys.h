@@ -20,10 +20,6 @@ struct BrowserKey {
   bool num_lock = false;
 };
 
-// The one modifier that counts of those held, as the BIOS ranks them: Alt
-// over Ctrl over Shift.
-pc::key::Modifier ranked_modifier(bool shift, bool ctrl, bool alt);
-
 // The BIOS key code that the key gives on a PC with a US keyboard, or
 // nothing when it gives none there (or only one that the program's BIOS
 // calls never return): the page then leaves the key to the browser.

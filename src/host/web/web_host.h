@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/web/function_key_fallback.h"
+#include "host/function_key_fallback.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "picture/raster.h"

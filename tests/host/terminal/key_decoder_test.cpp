@@ -139,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Esc a 0 is Alt-F10", esc + "a0", {0x7100}},
         DecodeCase{"Esc S 5 is Shift-F5", esc + "S5", {0x5800}},
         DecodeCase{"Esc s alone is Alt-S", esc + "s", {0x1F00}},
+        DecodeCase{"Esc Esc 1 is Esc and F1", esc + esc + "1", {0x011B, 0x3B00}},
+        DecodeCase{"Esc Esc a 2 is Esc and Alt-F2", esc + esc + "a2", {0x011B, 0x6900}},
         DecodeCase{"Esc s then a letter", esc + "sx", {0x1F00, 0x2D78}},
         DecodeCase{"a lone Esc", esc, {0x011B}},
         DecodeCase{"Esc Esc is Alt-Esc", esc + esc, {0x01F0}},

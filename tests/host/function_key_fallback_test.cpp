@@ -1,11 +1,16 @@
-#include "host/web/function_key_fallback.h"
+#include "host/function_key_fallback.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "host/key_names.h"
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/key_sequences.h"
 #include "pc/keyboard_codes.h"
 
 namespace {
@@ -59,6 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
             "PlainKeysPass", {{of_char('1'), 0}, {of_char('s'), 10}}, {of_char('1'), of_char('s')}},
         FallbackCase{"EscDigitIsTheFunctionKeyAlone", {{esc, 0}, {of_char('1'), 300}}, {f1}},
         FallbackCase{"EscZeroIsF10", {{esc, 0}, {of_char('0'), 10}}, {pc::key::f(10)}},
+        // A keystroke counts as the character it types, as in the terminal,
+        // where the keypad types digits.
+        FallbackCase{"EscKeypadDigitWithNumLock",
+                     {{esc, 0}, {*pc::key::labelled("Keypad 3").shift, 10}},
+                     {pc::key::f(3)}},
         FallbackCase{"EscAloneIsEscOnItsDeadline", {{esc, 0}}, {esc}},
         FallbackCase{"DigitTooLate", {{esc, 0}, {of_char('2'), late}}, {esc, of_char('2')}},
         FallbackCase{"OnlyTheFirstDigit",
@@ -90,5 +100,75 @@ INSTANTIATE_TEST_SUITE_P(
                      {{esc, 0}, {of_char('s'), 10}, {esc, 20}, {of_char('5'), 30}},
                      {esc, of_char('s'), pc::key::f(5)}}),
     [](const testing::TestParamInfo<FallbackCase>& info) { return info.param.name; });
+
+// One rule for both front ends: the same keys typed at the same moments
+// give the PC the same keystrokes, whether they come as a terminal's bytes
+// or as the page's keystrokes.
+struct Timed {
+  const char* what;
+  std::vector<std::pair<int, char>> typed;  // ms after the first key, the key's character
+  std::string keys;
+};
+
+std::string names(const std::vector<std::uint16_t>& keys) {
+  std::string out;
+  for (std::uint16_t k : keys) out += (out.empty() ? "" : " ") + host::key_name(k);
+  return out;
+}
+
+std::vector<std::uint16_t> in_the_terminal(const Timed& c) {
+  using Clock = host::KeyDecoder::Clock;
+  const Clock::time_point t0{std::chrono::seconds(1000)};
+  host::KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+  std::vector<std::uint16_t> out;
+  const auto add = [&](const std::vector<std::uint16_t>& more) {
+    out.insert(out.end(), more.begin(), more.end());
+  };
+  for (const auto& [ms, ch] : c.typed) {
+    const Clock::time_point at = t0 + std::chrono::milliseconds(ms);
+    if (auto deadline = decoder.deadline(); deadline && *deadline <= at) {
+      add(decoder.resolve(*deadline));
+    }
+    add(decoder.feed(std::string(1, ch), at));
+  }
+  if (auto deadline = decoder.deadline()) add(decoder.resolve(*deadline));
+  return out;
+}
+
+std::vector<std::uint16_t> on_the_page(const Timed& c) {
+  host::FunctionKeyFallback fallback;
+  std::vector<std::uint16_t> out;
+  const auto add = [&](const std::vector<std::uint16_t>& more) {
+    out.insert(out.end(), more.begin(), more.end());
+  };
+  for (const auto& [ms, ch] : c.typed) add(fallback.feed(of_char(ch), ms));
+  if (auto deadline = fallback.deadline()) add(fallback.expire(*deadline));
+  return out;
+}
+
+TEST(FallbackInBothFrontEnds, GivesTheSameKeystrokes) {
+  constexpr int window = static_cast<int>(host::fallback_window.count());
+  const std::vector<Timed> cases = {
+      {"Esc 1", {{0, '\x1B'}, {300, '1'}}, "F1"},
+      {"Esc 0", {{0, '\x1B'}, {10, '0'}}, "F10"},
+      {"a digit too late", {{0, '\x1B'}, {window, '1'}}, "Esc 1"},
+      {"Esc s 1, slowly", {{0, '\x1B'}, {window - 100, 's'}, {2 * window - 200, '1'}}, "S-F1"},
+      {"Esc C 4", {{0, '\x1B'}, {100, 'C'}, {200, '4'}}, "C-F4"},
+      {"Esc a 0", {{0, '\x1B'}, {1, 'a'}, {2, '0'}}, "A-F10"},
+      {"only the first digit", {{0, '\x1B'}, {10, '1'}, {20, '2'}}, "F1 2"},
+      {"Esc alone", {{0, '\x1B'}}, "Esc"},
+      {"Esc Esc 5", {{0, '\x1B'}, {10, '\x1B'}, {20, '5'}}, "Esc F5"},
+      {"Esc Esc s 2", {{0, '\x1B'}, {10, '\x1B'}, {20, 's'}, {30, '2'}}, "Esc S-F2"},
+      {"Esc Esc Esc 1", {{0, '\x1B'}, {10, '\x1B'}, {20, '\x1B'}, {30, '1'}}, "Esc Esc F1"},
+      {"an Esc too late for the one before",
+       {{0, '\x1B'}, {window + 10, '\x1B'}, {window + 20, '3'}},
+       "Esc F3"},
+  };
+  for (const Timed& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(names(in_the_terminal(c)), c.keys);
+    EXPECT_EQ(names(on_the_page(c)), c.keys);
+  }
+}
 
 }  // namespace
