@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform.h"
+#include "console/runtime.h"
 #include "core/register_file.h"
 #include "fuzz_check.h"
 #include "host/headless/headless_host.h"
@@ -174,9 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static pc::Machine machine;
   machine.reset(adapter);
   machine.set_host(&host);
-  const auto attached = console::attach_machine(machine);
-  ui::reset_program_state();
-  machine.run_program(ui::main);
+  machine.run_program([] { return ui::start_program(machine); });
   host.write_final_snapshot(machine);
 
   FUZZ_CHECK(machine.exited());
@@ -187,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(cursor.row == 18 && cursor.col == 0);
   FUZZ_CHECK(machine.pending_keys() == 0);
   ui::reset_program_state();
-  FUZZ_CHECK(machine.live_allocations() == 0);
+  FUZZ_CHECK(console::live_allocations() == 0);
   machine.set_host(nullptr);
   return 0;
 }

@@ -8,7 +8,6 @@
 #include <functional>
 #include <utility>
 
-#include "console/platform.h"
 #include "pc/host.h"
 #include "pc/keyboard_codes.h"
 #include "pc/machine.h"
@@ -34,9 +33,7 @@ class CallbackHost final : public pc::Host {
 inline void run_program(pc::Adapter adapter, WaitHandler at_wait) {
   CallbackHost host(std::move(at_wait));
   pc::Machine machine(adapter, &host);
-  const auto attached = console::attach_machine(machine);
-  ui::reset_program_state();
-  machine.run_program(ui::main);
+  machine.run_program([&] { return ui::start_program(machine); });
   ui::reset_program_state();
 }
 

@@ -15,7 +15,6 @@
 
 #include "app/options.h"
 #include "app/program_registers.h"
-#include "console/platform.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/key_script.h"
 #include "host/headless/pictures/snapshot_pictures.h"
@@ -160,13 +159,6 @@ std::optional<host::KeyScript> read_scripts(const app::CommandLine& line) {
   return script;
 }
 
-// The calculator, started afresh on the Machine it is given.
-int run_calculator(pc::Machine& machine) {
-  const auto attached = console::attach_machine(machine);
-  ui::reset_program_state();
-  return ui::main();
-}
-
 // The whole run; main adds what ends it when memory runs out.
 int run(int argc, char** argv) {
   app::CommandLine line;
@@ -197,7 +189,7 @@ int run(int argc, char** argv) {
     options.script_names = script_names(line);
     options.registers = app::program_registers;
     const bool pictures = line.pictures.png_pattern || line.pictures.gif_path;
-    if (!pictures) return host::run_headless(options, *script, run_calculator, stdout);
+    if (!pictures) return host::run_headless(options, *script, ui::start_program, stdout);
 
     const int snaps = static_cast<int>(script->snap_count());
     if (line.pictures.gif_path && line.pictures.gif_path->empty()) {
@@ -220,7 +212,7 @@ int run(int argc, char** argv) {
     host::SnapshotPictures writer(line.pictures, pattern);
     options.text_snapshots = line.has("--format");
     options.on_snap = [&writer](const pc::Machine& machine) { writer.take(machine); };
-    const int status = host::run_headless(options, *script, run_calculator, stdout);
+    const int status = host::run_headless(options, *script, ui::start_program, stdout);
     if (const auto failure = writer.finish()) {
       std::fprintf(stderr, "calbrix: %s\n", host::escape_for_terminal(*failure, 1024).c_str());
       return 1;
@@ -243,7 +235,7 @@ int run(int argc, char** argv) {
   // https://no-color.org: any value but the empty one.
   const char* no_color = std::getenv("NO_COLOR");
   options.no_color = no_color && *no_color;
-  return host::run_terminal(options, run_calculator);
+  return host::run_terminal(options, ui::start_program);
 }
 
 }  // namespace

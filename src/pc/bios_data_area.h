@@ -28,6 +28,7 @@ inline constexpr std::uint16_t crtc_port = 0x63;         // word, 3D4h colour, 3
 inline constexpr std::uint16_t crt_mode_control = 0x65;  // byte, last written to port 3D8h/3B8h
 inline constexpr std::uint16_t crt_palette = 0x66;       // byte, last written to port 3D9h
 inline constexpr std::uint16_t timer_ticks = 0x6C;       // dword, ticks since midnight
+inline constexpr std::uint16_t midnight_flag = 0x70;     // byte; nonzero: midnight has passed
 inline constexpr std::uint16_t kbd_buffer_start = 0x80;  // word; the AT BIOS's ring bounds
 inline constexpr std::uint16_t kbd_buffer_limit = 0x82;  // word; offset just past the ring
 inline constexpr std::uint16_t video_rows = 0x84;        // byte, rows minus one
@@ -126,5 +127,7 @@ inline constexpr std::uint32_t pit_clock_hz = 1193182;
 // The BIOS's clock tick (0040:006C): timer channel 0 counts the full 65,536
 // steps, so the tick comes about 18.2 times a second.
 inline constexpr std::uint32_t pit_steps_per_tick = 65536;
+// Ticks in a day (1800B0h), after which the count starts again at 0.
+inline constexpr std::uint32_t ticks_per_day = 0x1800B0;
 
 }  // namespace pc

@@ -1,5 +1,5 @@
 // The BIOS services by their interrupt vectors and the function numbers (in
-// AH) of those that calbrix's program calls.
+// AH) of those that the Machine answers.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +30,11 @@ namespace keyboard {
 inline constexpr std::uint8_t read_key = 0x00;    // waits, removes, returns the key in AX
 inline constexpr std::uint8_t key_status = 0x01;  // zero flag set: none pending
 }  // namespace keyboard
+
+// Interrupt 1Ah.
+namespace time_of_day {
+inline constexpr std::uint8_t read_clock = 0x00;  // CX:DX the ticks, AL the midnight flag
+inline constexpr std::uint8_t set_clock = 0x01;   // the ticks from CX:DX
+}  // namespace time_of_day
 
 }  // namespace pc::bios

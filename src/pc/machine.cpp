@@ -51,6 +51,9 @@ void Machine::software_interrupt(std::uint8_t vector, RegisterBlock& regs) {
     case bios::keyboard_vector:
       int16_keyboard(regs);
       break;
+    case bios::time_of_day_vector:
+      int1a_time_of_day(regs);
+      break;
     default:
       break;  // no other service is installed
   }
@@ -86,43 +89,6 @@ void Machine::out_byte(std::uint16_t port, std::uint8_t value) {
   }
 }
 
-// --- heap ------------------------------------------------------------------
-
-void* Machine::allocate_zeroed(std::size_t bytes) {
-  if (failing_allocations_ > 0) {
-    --failing_allocations_;
-    return nullptr;
-  }
-  void* block = std::calloc(std::max<std::size_t>(bytes, 1), 1);
-  if (block) ++live_allocations_;
-  return block;
-}
-
-void Machine::release(void* block) {
-  if (!block) return;
-  std::free(block);
-  --live_allocations_;
-}
-
-// --- text window -----------------------------------------------------------
-
-void Machine::set_text_window(int first_row, int first_col, int last_row, int last_col) {
-  first_row = std::clamp(first_row, 1, video::rows);
-  last_row = std::clamp(last_row, first_row, video::rows);
-  first_col = std::clamp(first_col, 1, video::columns);
-  last_col = std::clamp(last_col, first_col, video::columns);
-  text_window_ = {first_row, first_col, last_row, last_col};
-  set_text_position(1, 1);
-}
-
-void Machine::set_text_position(int row, int col) {
-  const TextWindow& w = text_window_;
-  row = std::clamp(row, 1, w.last_row - w.first_row + 1);
-  col = std::clamp(col, 1, w.last_col - w.first_col + 1);
-  set_cursor_position(active_page(), static_cast<std::uint8_t>(w.first_row - 1 + row - 1),
-                      static_cast<std::uint8_t>(w.first_col - 1 + col - 1));
-}
-
 // --- program start and exit ------------------------------------------------
 
 int Machine::run_program(const std::function<int()>& program_main) {
@@ -137,12 +103,6 @@ int Machine::run_program(const std::function<int()>& program_main) {
   exited_ = true;
   if (host_) host_->program_exited(*this, status);
   return status;
-}
-
-void Machine::refresh_ticks() {
-  const std::uint32_t ticks = host_ ? host_->clock_ticks() : 0;
-  write_word(bda::segment, bda::timer_ticks, static_cast<std::uint16_t>(ticks & 0xFFFF));
-  write_word(bda::segment, bda::timer_ticks + 2, static_cast<std::uint16_t>(ticks >> 16));
 }
 
 // --- what the hosts show ---------------------------------------------------

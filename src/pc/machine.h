@@ -1,6 +1,6 @@
-// The PC in software: 1 MiB of real-mode memory, the BIOS video (10h) and
-// keyboard (16h) services, the CRT status port, the speaker timer, the
-// interrupt flag, and the runtime's heap and text window.
+// The PC in software: 1 MiB of real-mode memory, the BIOS video (10h),
+// keyboard (16h) and time-of-day (1Ah) services, the CRT status port, the
+// speaker timer and the interrupt flag.
 #pragma once
 
 #include <array>
@@ -57,11 +57,6 @@ struct RegisterBlock {
   }
 };
 
-// The runtime's text window, in screen rows and columns counted from 1.
-struct TextWindow {
-  int first_row = 1, first_col = 1, last_row = 25, last_col = 80;
-};
-
 class Machine {
  public:
   static constexpr std::size_t memory_size = std::size_t{1} << 20;
@@ -103,7 +98,7 @@ class Machine {
   }
   std::span<const std::uint8_t> memory() const { return {memory_.get(), memory_size}; }
 
-  // --- software interrupts: 10h and 16h; any other vector does nothing.
+  // --- software interrupts: 10h, 16h and 1Ah; any other vector does nothing.
   void software_interrupt(std::uint8_t vector, RegisterBlock& regs);
 
   // --- ports, routed to the devices. Port 3DAh is read before every cell
@@ -121,20 +116,6 @@ class Machine {
   void disable_interrupts() { interrupts_enabled_ = false; }
   void enable_interrupts() { interrupts_enabled_ = true; }
   bool interrupts_enabled() const { return interrupts_enabled_; }
-
-  // --- the runtime's heap: zero-filled blocks, or null when allocation fails.
-  void* allocate_zeroed(std::size_t bytes);
-  void release(void* block);
-  // Makes the next `count` allocations fail (tests of out-of-memory paths).
-  void fail_next_allocations(int count) { failing_allocations_ = count; }
-  int live_allocations() const { return live_allocations_; }
-
-  // --- the runtime's text window (rows and columns from 1). Setting the
-  // window moves the cursor to its 1,1; setting a position moves the cursor
-  // of the active page, clamped into the window.
-  void set_text_window(int first_row, int first_col, int last_row, int last_col);
-  void set_text_position(int row, int col);
-  const TextWindow& text_window() const { return text_window_; }
 
   // --- program start and normal exit: runs the program's main and reports
   // its exit to the host. Returns the exit status.
@@ -176,6 +157,7 @@ class Machine {
   std::uint8_t in_other_port(std::uint16_t port);
   void int10_video(RegisterBlock& regs);
   void int16_keyboard(RegisterBlock& regs);
+  void int1a_time_of_day(RegisterBlock& regs);
   void set_mode(std::uint8_t mode);
   void set_cursor_position(std::uint8_t page, std::uint8_t row, std::uint8_t col);
   void write_char_attr(std::uint8_t page, std::uint8_t ch, std::uint8_t attr, std::uint16_t count);
@@ -200,11 +182,10 @@ class Machine {
   std::uint64_t beep_count_ = 0;
 
   std::uint64_t emulated_us_ = 0;
+  // What interrupt 1Ah function 01h set the clock to, as ticks ahead of the
+  // host's clock (modulo a day).
+  std::uint32_t tick_offset_ = 0;
 
-  int failing_allocations_ = 0;
-  int live_allocations_ = 0;
-
-  TextWindow text_window_;
   bool exited_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "console/bios_text.h"
 #include "console/direct_screen.h"
 #include "console/keyboard.h"
+#include "console/platform.h"
 #include "console/runtime.h"
 #include "core/register_file.h"
 #include "ui/key_loop.h"
@@ -28,6 +29,12 @@ constexpr int exit_cursor_row = 18;  // below the title's picture
 constexpr int exit_cursor_col = 0;
 
 }  // namespace
+
+int start_program(pc::Machine& machine) {
+  const auto attached = console::attach_machine(machine);
+  reset_program_state();
+  return main();
+}
 
 int main() {
   play_title(product_title, author_credit);
@@ -75,11 +82,11 @@ int main() {
 }
 
 // Heap blocks still held (the title's blank texts, the cells of a window
-// left open) go back to the attached Machine's heap, so a test resets again
-// at its end, while the Machine that gave them is still attached.
+// left open) go back to the heap; no Machine need be attached for it.
 void reset_program_state() {
   core::reset_register_file();
   console::reset_direct_screen();
+  console::reset_runtime();
   reset_window_stack();
   reset_title();
 }

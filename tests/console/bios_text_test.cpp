@@ -223,30 +223,30 @@ TEST_F(BiosTextTest, FillStringComesFromTheHeap) {
     char* text = console::make_fill_string(c.ch, c.count);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(text), c.expected);
-    EXPECT_EQ(machine.live_allocations(), 1);
+    EXPECT_EQ(console::live_allocations(), 1);
     console::heap_release(text);
-    EXPECT_EQ(machine.live_allocations(), 0);
+    EXPECT_EQ(console::live_allocations(), 0);
   }
 }
 
 TEST_F(BiosTextTest, FillStringSurvivesAnEmptyHeap) {
-  machine.fail_next_allocations(2);
+  console::fail_next_allocations(2);
   char* title = console::make_fill_string(0x20, 13);
   char* credit = console::make_fill_string('-', 20);
   ASSERT_NE(title, nullptr);
   ASSERT_NE(credit, nullptr);
   EXPECT_EQ(std::string(title), std::string(13, ' '));
   EXPECT_EQ(std::string(credit), std::string(20, '-'));
-  EXPECT_EQ(machine.live_allocations(), 0);
+  EXPECT_EQ(console::live_allocations(), 0);
   // A caller that gives it back does no harm.
   console::heap_release(title);
   console::heap_release(credit);
-  EXPECT_EQ(machine.live_allocations(), 0);
+  EXPECT_EQ(console::live_allocations(), 0);
 
-  machine.fail_next_allocations(1);
+  console::fail_next_allocations(1);
   char* longest = console::make_fill_string('#', 74);
   EXPECT_EQ(std::strlen(longest), 74u);
-  machine.fail_next_allocations(1);
+  console::fail_next_allocations(1);
   char* too_long = console::make_fill_string('#', 200);
   EXPECT_EQ(std::strlen(too_long), 80u);
 }

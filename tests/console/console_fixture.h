@@ -8,6 +8,7 @@
 
 #include "console/direct_screen.h"
 #include "console/platform.h"
+#include "console/runtime.h"
 #include "pc/machine.h"
 #include "support/scripted_host.h"
 
@@ -21,6 +22,8 @@ class ConsoleTest : public ::testing::Test {
  protected:
   explicit ConsoleTest(pc::Adapter adapter = pc::Adapter::color) : machine(adapter, &host) {
     console::reset_direct_screen();
+    console::reset_runtime();
+    console::fail_next_allocations(0);
   }
 
   std::uint16_t cell(std::uint16_t segment, int row, int col) const {

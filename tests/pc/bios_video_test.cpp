@@ -120,20 +120,4 @@ TEST(BiosVideo, EveryCallLetsEmulatedTimePass) {
   EXPECT_GT(m.emulated_us(), before);
 }
 
-TEST(TextWindow, PositionsAreClampedIntoTheWindow) {
-  pc::Machine m;
-  m.set_text_window(2, 36, 12, 78);
-  EXPECT_EQ(m.cursor().row, 1);  // its 1,1
-  EXPECT_EQ(m.cursor().col, 35);
-  m.set_text_position(11, 5);
-  EXPECT_EQ(m.cursor().row, 11);
-  EXPECT_EQ(m.cursor().col, 39);
-  m.set_text_position(0, -3);
-  EXPECT_EQ(m.cursor().row, 1);
-  EXPECT_EQ(m.cursor().col, 35);
-  m.set_text_position(40, 99);
-  EXPECT_EQ(m.cursor().row, 11);
-  EXPECT_EQ(m.cursor().col, 77);
-}
-
 }  // namespace

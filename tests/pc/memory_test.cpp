@@ -27,21 +27,4 @@ TEST(Memory, WordsAreLittleEndianAndWrapWithinTheSegment) {
   EXPECT_EQ(m.read_word(0x3000, 0xFFFF), 0x1234);
 }
 
-TEST(Heap, ZeroFilledBlocksAndAFailureSwitch) {
-  pc::Machine m;
-  auto* block = static_cast<unsigned char*>(m.allocate_zeroed(1170));
-  ASSERT_NE(block, nullptr);
-  for (int i = 0; i < 1170; ++i) ASSERT_EQ(block[i], 0);
-  EXPECT_EQ(m.live_allocations(), 1);
-  m.fail_next_allocations(2);
-  EXPECT_EQ(m.allocate_zeroed(16), nullptr);
-  EXPECT_EQ(m.allocate_zeroed(16), nullptr);
-  void* third = m.allocate_zeroed(16);
-  EXPECT_NE(third, nullptr);
-  m.release(block);
-  m.release(third);
-  m.release(nullptr);
-  EXPECT_EQ(m.live_allocations(), 0);
-}
-
 }  // namespace

@@ -104,13 +104,12 @@ TEST(PowerOn, EveryVectorPointsAtCodeInTheRom) {
 }
 
 // A Machine that has run and is reset is the one built new for the adapter:
-// its memory, keyboard, speaker, counters and text window, its host kept.
+// its memory, keyboard, speaker and counters, its host kept.
 TEST(PowerOn, AResetMachineIsANewOne) {
   for (const pc::Adapter adapter : {pc::Adapter::color, pc::Adapter::mono}) {
     pc::Machine used(pc::Adapter::color);
     used.write_byte(0x1234, 0x5678, 0xAB);
     used.select_mode(0x01);
-    used.set_text_window(3, 4, 10, 20);
     used.push_key(0x1C0D);
     used.out_byte(0x61, 0x03);
     used.run_program([] { return 0; });
@@ -128,8 +127,6 @@ TEST(PowerOn, AResetMachineIsANewOne) {
     EXPECT_EQ(used.crt_status_reads(), 0u);
     EXPECT_FALSE(used.exited());
     EXPECT_FALSE(used.input_ended());
-    EXPECT_EQ(used.text_window().last_row, fresh.text_window().last_row);
-    EXPECT_EQ(used.text_window().first_col, fresh.text_window().first_col);
   }
 }
 

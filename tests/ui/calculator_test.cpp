@@ -59,7 +59,7 @@ const Picture startup_attrs = {
 struct StartUpState {
   Picture chars, attrs;
   std::int16_t win_depth = 99;
-  pc::TextWindow text_window;
+  console::TextWindow text_window;
   pc::Machine::Cursor cursor{}, cursor_at_11_5{};
   std::int16_t origin_row = 0, origin_col = 0;
   std::uint16_t video_segment = 0;
@@ -72,7 +72,7 @@ TEST_F(ProgramFixture, WindowAtStartUpCellForCell) {
     seen.chars = ui_test::window_chars(m);
     seen.attrs = ui_test::window_attrs(m);
     seen.win_depth = ui::win_depth;
-    seen.text_window = m.text_window();
+    seen.text_window = console::text_window();
     seen.cursor = m.cursor();
     seen.origin_row = console::origin_row;
     seen.origin_col = console::origin_col;
@@ -136,9 +136,9 @@ TEST_P(Quitting, GivesBackTheTitleScreenCursorAndKeyboard) {
   EXPECT_EQ(machine->pending_keys(), 0);
   EXPECT_EQ(ui::window_stack.slots[0].cells, nullptr);
   // Only the title's two blank texts are still held, until the reset.
-  EXPECT_EQ(machine->live_allocations(), 2);
+  EXPECT_EQ(console::live_allocations(), 2);
   ui::reset_program_state();
-  EXPECT_EQ(machine->live_allocations(), 0);
+  EXPECT_EQ(console::live_allocations(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, Quitting,
@@ -168,7 +168,7 @@ TEST_P(EndOfInput, StillGivesTheScreenBack) {
   EXPECT_EQ(machine->cursor().end, 7);
   EXPECT_EQ(ui::win_depth, -1);
   EXPECT_EQ(machine->pending_keys(), 0);
-  EXPECT_EQ(machine->live_allocations(), 2);
+  EXPECT_EQ(console::live_allocations(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, EndOfInput,
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Waits, EndOfInput,
 TEST_F(ProgramFixture, WindowWithoutMemoryForItsCells) {
   const std::vector<std::uint8_t> title = title_screen();
   // The title's beep comes right before the window opens.
-  host.on_beep = [](pc::Machine& m) { m.fail_next_allocations(1); };
+  host.on_beep = [](pc::Machine&) { console::fail_next_allocations(1); };
   Picture first_chars, first_attrs, last_chars, last_attrs;
   host.on_wait = [&](pc::Machine& m) {
     if (first_chars.empty()) {
@@ -220,14 +220,14 @@ TEST_F(ProgramFixture, WindowWithoutMemoryForItsCells) {
   EXPECT_EQ(machine->cursor().col, 0);
   EXPECT_EQ(machine->cursor().start, 6);
   EXPECT_EQ(ui::win_depth, -1);
-  EXPECT_EQ(machine->live_allocations(), 2);  // the title's blank texts only
+  EXPECT_EQ(console::live_allocations(), 2);  // the title's blank texts only
 }
 
 // Without memory for the title's blank texts the title and the window look
 // and behave as usual.
 TEST_F(ProgramFixture, TitleWithoutMemoryForItsBlankTexts) {
   const std::vector<std::uint8_t> title = title_screen();
-  machine->fail_next_allocations(2);
+  console::fail_next_allocations(2);
   Picture first_chars;
   host.on_wait = [&](pc::Machine& m) {
     if (first_chars.empty()) first_chars = ui_test::window_chars(m);
@@ -238,7 +238,7 @@ TEST_F(ProgramFixture, TitleWithoutMemoryForItsBlankTexts) {
 
   EXPECT_EQ(first_chars, startup_chars);
   EXPECT_EQ(ui_test::whole_screen(*machine), title);
-  EXPECT_EQ(machine->live_allocations(), 0);
+  EXPECT_EQ(console::live_allocations(), 0);
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ class PanelFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ui::reset_program_state();
+    console::fail_next_allocations(0);
     // Slot 0 holds the calculator window (nothing saved), for the help page's clears.
     ui::win_depth = 0;
     ui::window_stack.slots[0] = {nullptr,

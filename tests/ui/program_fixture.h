@@ -116,9 +116,10 @@ class ProgramHost : public test_support::ScriptedHost {
   }
 };
 
-// A fresh Machine of the adapter that adapter() names, attached and with the
-// program's globals reset; reset again at the end while the Machine that
-// holds the program's heap blocks is still attached.
+// A fresh Machine of the adapter that adapter() names, attached (for tests
+// that call the program's parts) and with the program's globals reset; reset
+// again at the end, which gives back the heap blocks the program held.
+// run_program starts the whole program as the front ends do.
 class ProgramFixture : public ::testing::Test {
  protected:
   virtual pc::Adapter adapter() const { return pc::Adapter::color; }
@@ -127,10 +128,13 @@ class ProgramFixture : public ::testing::Test {
     machine = std::make_unique<pc::Machine>(adapter(), &host);
     attached.emplace(*machine);
     ui::reset_program_state();
+    console::fail_next_allocations(0);
   }
   void TearDown() override { ui::reset_program_state(); }
 
-  int run_program() { return machine->run_program(ui::main); }
+  int run_program() {
+    return machine->run_program([this] { return ui::start_program(*machine); });
+  }
 
   // The screen that the title alone leaves on a fresh Machine of the same
   // adapter: what the calculator must give back when it quits.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/bios_text.h"
+#include "console/runtime.h"
 #include "program_fixture.h"
 
 namespace {
@@ -162,13 +163,13 @@ class TitleWithoutMemory : public ProgramFixture, public ::testing::WithParamInt
 // is the same, and the reset gives back only what came from the heap.
 TEST_P(TitleWithoutMemory, SamePicture) {
   const int failing = GetParam();
-  machine->fail_next_allocations(failing);
+  console::fail_next_allocations(failing);
   ui::play_title(title, credit);
 
   expect_final_picture(*machine, final_attrs_in('1', '2', '4'));
-  EXPECT_EQ(machine->live_allocations(), 2 - failing);
+  EXPECT_EQ(console::live_allocations(), 2 - failing);
   ui::reset_title();
-  EXPECT_EQ(machine->live_allocations(), 0);
+  EXPECT_EQ(console::live_allocations(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(FailingAllocations, TitleWithoutMemory, ::testing::Values(1, 2),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/bios_text.h"
+#include "console/runtime.h"
 #include "pc/bios_data_area.h"
 #include "program_fixture.h"
 
@@ -118,7 +119,7 @@ TEST_P(Window, OpensFramedOverSavedCellsAndClosesBackExactly) {
   EXPECT_EQ(machine->cursor().row, 20);
   EXPECT_EQ(machine->cursor().col, 5);
   EXPECT_EQ(slot.cells, nullptr);
-  EXPECT_EQ(machine->live_allocations(), 0);
+  EXPECT_EQ(console::live_allocations(), 0);
   EXPECT_EQ(ui::win_depth, c.depth);
 }
 
@@ -141,7 +142,7 @@ TEST_P(Window, ClearInteriorKeepsTheFrame) {
 // nothing back but still returns the cursor.
 TEST_P(Window, WithoutMemoryForItsCells) {
   const WindowCase& c = GetParam();
-  machine->fail_next_allocations(1);
+  console::fail_next_allocations(1);
   ui::WindowSlot& slot = open(c);
   EXPECT_EQ(slot.cells, nullptr);
   expect_framed_window(c);
@@ -151,7 +152,7 @@ TEST_P(Window, WithoutMemoryForItsCells) {
   expect_framed_window(c);
   EXPECT_EQ(machine->cursor().row, 20);
   EXPECT_EQ(machine->cursor().col, 5);
-  EXPECT_EQ(machine->live_allocations(), 0);
+  EXPECT_EQ(console::live_allocations(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,11 +168,11 @@ TEST_F(ProgramFixture, ResetReleasesTheCellsOfAnOpenWindow) {
   ui::win_depth = 1;
   ui::window_stack.slots[1] = {nullptr, 3, 3, 5, 5, 0, 0};
   ui::open_window();
-  ASSERT_EQ(machine->live_allocations(), 1);
+  ASSERT_EQ(console::live_allocations(), 1);
 
   ui::reset_window_stack();
 
-  EXPECT_EQ(machine->live_allocations(), 0);
+  EXPECT_EQ(console::live_allocations(), 0);
   EXPECT_EQ(ui::win_depth, 0);
   EXPECT_EQ(ui::window_stack.slots[1].cells, nullptr);
   EXPECT_EQ(ui::window_stack.slots[1].height, 0);

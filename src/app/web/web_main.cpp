@@ -11,7 +11,6 @@
 #include <string>
 
 #include "app/program_registers.h"
-#include "console/platform.h"
 #include "host/key_names.h"
 #include "host/snapshot.h"
 #include "host/web/browser_keys.h"
@@ -82,11 +81,7 @@ EMSCRIPTEN_KEEPALIVE int calbrix_run(int mono, int turbo) {
   web_host = std::make_unique<host::WebHost>(page, options);
   machine = std::make_unique<pc::Machine>(options.adapter, web_host.get());
   web_host->attach(machine.get());
-  const int status = machine->run_program([] {
-    const auto attached = console::attach_machine(*machine);
-    ui::reset_program_state();
-    return ui::main();
-  });
+  const int status = machine->run_program([] { return ui::start_program(*machine); });
   web_host->attach(nullptr);
   return status;
 }
