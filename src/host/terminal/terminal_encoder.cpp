@@ -77,11 +77,55 @@ std::size_t utf8_printable_length(std::string_view bytes) {
   return length;
 }
 
+// The settings a string of mode sequences makes (CSI [?] Pn;... h or l: each
+// mode, set or reset; CSI ? Pn c, the Linux console's cursor shape: the
+// shape), each as its private mark, final byte class and number; empty
+// when the string holds anything else.
+std::vector<std::string> mode_settings(std::string_view bytes) {
+  std::vector<std::string> settings;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (bytes.substr(i, 2) != "\x1b[") return {};
+    i += 2;
+    const bool dec = i < bytes.size() && bytes[i] == '?';
+    if (dec) ++i;
+    const std::size_t params = i;
+    while (i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) ++i;
+    if (i >= bytes.size()) return {};
+    const char final = bytes[i];
+    const std::string_view list = bytes.substr(params, i - params);
+    ++i;
+    const std::string mark = dec ? "?" : "";
+    if (final == 'c') {
+      settings.push_back(mark + "c");
+    } else if (final == 'h' || final == 'l') {
+      for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t end = std::min(list.find(';', at), list.size());
+        settings.push_back(mark + "m" + std::string(list.substr(at, end - at)));
+        at = end + 1;
+      }
+    } else {
+      return {};
+    }
+  }
+  return settings;
+}
+
+// Whether `later` sets again everything `earlier` sets, so that `earlier`
+// followed by `later` is `later` alone.
+bool undoes(std::string_view later, std::string_view earlier) {
+  const std::vector<std::string> before = mode_settings(earlier), after = mode_settings(later);
+  if (before.empty() || after.empty()) return false;
+  return std::all_of(before.begin(), before.end(), [&](const std::string& setting) {
+    return std::find(after.begin(), after.end(), setting) != after.end();
+  });
+}
+
 }  // namespace
 
 TerminalEncoder::TerminalEncoder(TerminalCapabilities caps, pc::Adapter adapter, ColorDepth depth)
     : caps_(std::move(caps)), adapter_(adapter), depth_(depth) {
   build_glyphs();
+  normal_before_very_visible_ = !undoes(caps_.cursor_very_visible, caps_.cursor_normal);
   forget();
 }
 
@@ -144,8 +188,8 @@ TerminalEncoder::Rendition TerminalEncoder::rendition_of(std::uint8_t ch,
 }
 
 const std::string& TerminalEncoder::address(int row, int col) {
-  if (row < FrameDiff::rows && col < FrameDiff::columns) {
-    std::string& cached = addresses_[static_cast<std::size_t>(row * FrameDiff::columns + col)];
+  if (row < pc::video::rows && col < pc::video::columns) {
+    std::string& cached = addresses_[static_cast<std::size_t>(row * pc::video::columns + col)];
     if (cached.empty()) cached = caps_.cursor_address(row, col);
     return cached;
   }
@@ -194,10 +238,10 @@ void TerminalEncoder::append_forward(std::string& out, int n) {
 std::size_t TerminalEncoder::gap_cost(int row, int from, int to, std::size_t limit) const {
   // Only the PC's cells are known; beyond them (the size message on a large
   // terminal) nothing can be printed again.
-  if (row >= FrameDiff::rows || to > FrameDiff::columns) return unaffordable;
+  if (row >= pc::video::rows || to > pc::video::columns) return unaffordable;
   std::size_t cost = 0;
   for (int col = from; col < to; ++col) {
-    const std::uint32_t cell = shown_[static_cast<std::size_t>(row * FrameDiff::columns + col)];
+    const std::uint32_t cell = shown_[static_cast<std::size_t>(row * pc::video::columns + col)];
     if (cell == unknown_cell) return unaffordable;
     const auto ch = static_cast<std::uint8_t>(cell),
                attribute = static_cast<std::uint8_t>(cell >> 8);
@@ -228,7 +272,7 @@ void TerminalEncoder::move_to(std::string& out, int row, int col) {
   }
   if (how == by_reprint) {
     for (int c = cursor_col_; c < col; ++c) {
-      const std::uint32_t cell = shown_[static_cast<std::size_t>(row * FrameDiff::columns + c)];
+      const std::uint32_t cell = shown_[static_cast<std::size_t>(row * pc::video::columns + c)];
       out += glyph_of(static_cast<std::uint8_t>(cell), static_cast<std::uint8_t>(cell >> 8)).bytes;
     }
   } else {
@@ -253,11 +297,12 @@ void TerminalEncoder::move_to(std::string& out, int row, int col) {
 
 // sgr0, which turns every attribute off; colours go back to the terminal's
 // own with it (as on every terminal that has colours) and, where nothing was
-// known, through op as well.
-void TerminalEncoder::reset_rendition(std::string& out) {
+// known, through op as well, unless both colours are set right after
+// (`colors_follow`), which would undo it.
+void TerminalEncoder::reset_rendition(std::string& out, bool colors_follow) {
   const bool colors_unknown = current_.fg == -2 || current_.bg == -2;
   out += caps_.exit_attributes;
-  if (colors_unknown) out += caps_.original_colors;
+  if (colors_unknown && !colors_follow) out += caps_.original_colors;
   current_ = {0, -1, -1, 0};
 }
 
@@ -265,7 +310,9 @@ void TerminalEncoder::switch_to(std::string& out, const Rendition& want) {
   if (current_ == want) return;
   const bool unknown =
       current_.video < 0 || current_.fg == -2 || current_.bg == -2 || current_.alternate < 0;
-  if (unknown || (current_.video & ~want.video) != 0) reset_rendition(out);
+  if (unknown || (current_.video & ~want.video) != 0) {
+    reset_rendition(out, want.fg >= 0 && want.bg >= 0);
+  }
   const int on = want.video & ~current_.video;
   if (on & video_bold) out += caps_.bold;
   if (on & video_blink) out += caps_.blink;
@@ -290,11 +337,11 @@ void TerminalEncoder::switch_to(std::string& out, const Rendition& want) {
 
 void TerminalEncoder::put_cell(std::string& out, int row, int col, std::uint8_t ch,
                                std::uint8_t attribute) {
-  if (row < 0 || col < 0 || row >= rows_ || col >= columns_ || row >= FrameDiff::rows ||
-      col >= FrameDiff::columns) {
+  if (row < 0 || col < 0 || row >= rows_ || col >= columns_ || row >= pc::video::rows ||
+      col >= pc::video::columns) {
     return;
   }
-  std::uint32_t& shown = shown_[static_cast<std::size_t>(row * FrameDiff::columns + col)];
+  std::uint32_t& shown = shown_[static_cast<std::size_t>(row * pc::video::columns + col)];
   // Without the deferred wrap, a character in the last cell scrolls the
   // screen: that cell is left as it is.
   if (caps_.wraps_at_margin && !caps_.defers_wrap && row == rows_ - 1 && col == columns_ - 1) {
@@ -322,9 +369,12 @@ void TerminalEncoder::set_cursor_mode(std::string& out, int mode) {
       break;
     default:
       // Some terminals' "very visible" sequence does not show a hidden
-      // cursor (screen's and tmux's), so the normal one comes first; a
-      // terminal without one keeps the normal cursor.
-      if (cursor_mode_ != cursor_underline) out += caps_.cursor_normal;
+      // cursor (screen's and tmux's), so the normal one comes first, unless
+      // the very visible one sets all it sets (xterm's); a terminal without
+      // one keeps the normal cursor.
+      if (cursor_mode_ != cursor_underline && normal_before_very_visible_) {
+        out += caps_.cursor_normal;
+      }
       out += caps_.cursor_very_visible;
       break;
   }
@@ -444,9 +494,31 @@ std::string TerminalEncoder::text(int row, int col, std::string_view plain, int*
   if (columns) *columns = written;
   // The PC's cells under the text are no longer known, nor is the cursor
   // when the text reaches the margin.
-  if (row < FrameDiff::rows) shown_.fill(unknown_cell);
+  if (row < pc::video::rows) shown_.fill(unknown_cell);
   cursor_col_ = col + written;
   if (cursor_col_ >= columns_) cursor_row_ = cursor_col_ = -1;
+  return out;
+}
+
+std::string TerminalEncoder::flowing(std::span<const std::uint8_t> cells) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < cells.size(); i += 2) {
+    switch_to(out, rendition_of(cells[i], cells[i + 1]));
+    out += glyph_of(cells[i], cells[i + 1]).bytes;
+  }
+  cursor_row_ = cursor_col_ = -1;
+  return out;
+}
+
+std::string TerminalEncoder::advance(int n) {
+  std::string out;
+  if (n <= 0) return out;
+  if (forward_cost(n) != unaffordable) {
+    append_forward(out, n);
+  } else {
+    out.append(static_cast<std::size_t>(n), ' ');
+  }
+  if (cursor_col_ >= 0) cursor_col_ += n;
   return out;
 }
 

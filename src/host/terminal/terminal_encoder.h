@@ -14,6 +14,7 @@
 
 #include "host/terminal/frame_diff.h"
 #include "host/terminal/palette.h"
+#include "pc/bios_data_area.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -68,6 +69,13 @@ class TerminalEncoder {
   // would scroll it, before that cell. `columns` counts the characters
   // written.
   std::string text(int row, int col, std::string_view plain, int* columns = nullptr);
+  // The cells (character byte first) printed one after another from
+  // wherever the cursor stands, with no motion: a row of the picture left
+  // on the normal screen, where the rows flow as lines. The cursor's place
+  // is unknown afterwards.
+  std::string flowing(std::span<const std::uint8_t> cells);
+  // `n` columns to the right of wherever the cursor stands.
+  std::string advance(int n);
   // The cursor hidden.
   std::string hide_cursor();
   // The terminal's normal attributes and colours, the alternate set off.
@@ -101,7 +109,7 @@ class TerminalEncoder {
   void append_forward(std::string& out, int n);
   std::size_t gap_cost(int row, int from, int to, std::size_t limit) const;
   void switch_to(std::string& out, const Rendition& want);
-  void reset_rendition(std::string& out);
+  void reset_rendition(std::string& out, bool colors_follow = false);
   void set_cursor_mode(std::string& out, int mode);
   const std::string& address(int row, int col);
   const std::string& forward(int n);
@@ -109,20 +117,24 @@ class TerminalEncoder {
   TerminalCapabilities caps_;
   pc::Adapter adapter_;
   ColorDepth depth_;
-  int rows_ = FrameDiff::rows, columns_ = FrameDiff::columns;
+  int rows_ = pc::video::rows, columns_ = pc::video::columns;
   std::array<Glyph, 256> glyphs_{};
   std::array<Glyph, 256> invisible_glyphs_{};
 
   int cursor_row_ = -1, cursor_col_ = -1;  // -1: unknown
   Rendition current_;
   int cursor_mode_ = cursor_unknown;
+  // Whether cnorm must come before cvvis to show a hidden cursor: not where
+  // cvvis sets every mode that cnorm sets (xterm's), so that nothing sent
+  // is undone at once.
+  bool normal_before_very_visible_ = true;
   // What each cell of the PC's area shows: character | attribute << 8, or
   // unknown_cell.
   static constexpr std::uint32_t unknown_cell = 0x10000;
-  std::array<std::uint32_t, FrameDiff::rows * FrameDiff::columns> shown_{};
+  std::array<std::uint32_t, pc::video::rows * pc::video::columns> shown_{};
   // cup and cuf strings, made when first needed.
-  std::array<std::string, FrameDiff::rows * FrameDiff::columns> addresses_{};
-  std::array<std::string, FrameDiff::columns + 1> forwards_{};
+  std::array<std::string, pc::video::rows * pc::video::columns> addresses_{};
+  std::array<std::string, pc::video::columns + 1> forwards_{};
 };
 
 }  // namespace host

@@ -213,14 +213,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 {},
                                 underline_at_1_2,
                                 cup(1, 2) + cnorm},
-                    EncoderCase{"TheEntryCursorIsVeryVisibleAfterTheNormalOne",
+                    // xterm's very visible cursor sets all the normal one
+                    // sets: the normal one would be undone at once.
+                    EncoderCase{"TheEntryCursorIsVeryVisibleAlone",
                                 ColorDepth::xterm256,
                                 pc::Adapter::color,
                                 abc,
                                 hidden,
                                 {},
                                 block_at_1_2,
-                                cup(1, 2) + cnorm + cvvis},
+                                cup(1, 2) + cvvis},
                     EncoderCase{"FromUnderlineToBlockOnlyVeryVisible",
                                 ColorDepth::xterm256,
                                 pc::Adapter::color,
@@ -309,7 +311,33 @@ TEST(TerminalEncoder, AfterForgettingEverythingIsSetAgain) {
   encoder.update(abc, underline_at_1_2);
   encoder.forget();
   EXPECT_EQ(encoder.update(std::vector<Change>{{0, 3, 'd', 0x07}}, hidden),
-            civis + cup(0, 3) + sgr0 + op + white + on_black + "d");
+            civis + cup(0, 3) + sgr0 + white + on_black + "d");
+  // op only where the colours are left to the terminal's own.
+  TerminalEncoder mono(xterm(ColorDepth::none), pc::Adapter::mono, ColorDepth::none);
+  EXPECT_EQ(mono.update(std::vector<Change>{{0, 3, 'd', 0x07}}, hidden),
+            civis + cup(0, 3) + sgr0 + op + "d");
+}
+
+// From hidden to the entry's block cursor: the normal cursor first only
+// where the very visible one does not show a hidden cursor by itself.
+TEST(TerminalEncoder, TheNormalCursorComesFirstOnlyWhereItIsNotUndone) {
+  struct Strings {
+    const char *cnorm, *cvvis;
+    bool normal_first;
+  };
+  for (const Strings& t : {Strings{"\x1b[34h\x1b[?25h", "\x1b[34l", true},  // tmux, screen
+                           Strings{"\x1b[?25h\x1b[?0c", "\x1b[?25h\x1b[?8c", false},  // linux
+                           Strings{"\x1b[?12l\x1b[?25h", "\x1b[?12;25h", false}}) {   // xterm
+    SCOPED_TRACE(t.cvvis);
+    host::TerminalCapabilities caps = xterm(ColorDepth::xterm256);
+    caps.cursor_normal = t.cnorm;
+    caps.cursor_very_visible = t.cvvis;
+    TerminalEncoder encoder(caps, pc::Adapter::color, ColorDepth::xterm256);
+    encoder.clear();
+    encoder.update(abc, hidden);
+    EXPECT_EQ(encoder.update(std::vector<Change>{}, block_at_1_2),
+              cup(1, 2) + (t.normal_first ? t.cnorm : "") + t.cvvis);
+  }
 }
 
 TEST(TerminalEncoder, AFullRepaintClearsAndSendsEveryCell) {
