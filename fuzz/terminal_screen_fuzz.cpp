@@ -1,18 +1,24 @@
-// The terminal's drawing on any screens at any sizes: the frame diff and the
-// encoder as the terminal screen drives them, through random cell changes
-// and cursors, resizes between frames to sizes from 1 x 1 to 65535 x 65535
-// (those too small show the size message), repaints and the front end's own
-// text. The bytes go to a model of the terminal, which checks that every
-// cursor motion stays inside the screen, that nothing is printed past the
-// margin (where it would wrap or scroll), that the cursor ends a frame where
-// the PC's stands, and that no control byte is written but those of the
-// terminal's own sequences: nothing from a cell reaches it as a control.
+// The terminal's drawing on any screens at any sizes: the frame composer
+// that the terminal screen sends, through random cell changes and cursors,
+// resizes between frames to sizes from 1 x 1 to 65535 x 65535 (those too
+// small show the size message), repaints, messages said and ended, with and
+// without a title and a key bar. The bytes go to a model of the terminal,
+// which checks that every cursor motion stays inside the screen, that
+// nothing is printed past the margin (where it would wrap or scroll), that
+// the cursor ends a frame where the PC's stands, that no control byte is
+// written but those of the terminal's own sequences (nothing from a cell or
+// a message reaches it as a control, in the title neither), and, in UTF-8,
+// that after each frame the terminal shows the PC's cells (but the row a
+// message covers): a message over the PC's row leaves its cells as they are.
 //
 // Input: the first byte picks the terminal (bit 0 UTF-8, bit 1 the
 // monochrome adapter, bits 2-3 the colour depth, bit 4 without cuf, bit 5
 // without cuf1, bit 6 without automatic margins, bit 7 without the deferred
-// wrap); then each operation is a byte (its low 3 bits) and its operands.
+// wrap), the second its strings around the PC's screen (bit 0 a title, bit
+// 1 without el); then each operation is a byte (its low 3 bits) and its
+// operands.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -21,14 +27,19 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "host/terminal/frame_diff.h"
+#include "host/terminal/frame_composer.h"
 #include "host/terminal/palette.h"
-#include "host/terminal/size_message.h"
 #include "host/terminal/terminal_encoder.h"
+#include "pc/bios_data_area.h"
+#include "pc/cp437.h"
 
 namespace {
 
-using host::FrameDiff;
+using host::FrameComposer;
+constexpr int pc_rows = pc::video::rows, pc_columns = pc::video::columns;
+// The model keeps what the terminal shows in this corner: the PC's cells
+// and the row below.
+constexpr int kept_rows = pc_rows + 1, kept_columns = pc_columns;
 
 // The strings of a terminal like xterm, which the model below reads.
 host::TerminalCapabilities capabilities(std::uint8_t flags, host::ColorDepth depth) {
@@ -73,13 +84,24 @@ host::TerminalCapabilities capabilities(std::uint8_t flags, host::ColorDepth dep
 // bytes say.
 class TerminalModel {
  public:
-  explicit TerminalModel(const host::TerminalCapabilities& caps) : caps_(caps) {}
+  explicit TerminalModel(const host::TerminalCapabilities& caps) : caps_(caps) { forget(); }
 
   void resize(int rows, int columns) {
     rows_ = rows;
     columns_ = columns;
     row_ = col_ = -1;  // a resize moves the cursor as the terminal likes
     pending_wrap_ = false;
+    forget();
+  }
+
+  // What the terminal shows is unknown.
+  void forget() {
+    for (auto& row : cells_) row.fill("?unknown");
+  }
+
+  // What a cell shows, while it is in the corner kept.
+  const std::string& cell(int row, int col) const {
+    return cells_[std::size_t(row)][std::size_t(col)];
   }
 
   void take(std::string_view bytes) {
@@ -92,7 +114,7 @@ class TerminalModel {
         pending_wrap_ = false;
         ++i;
       } else if (byte >= 0x20 && byte < 0x7F) {
-        print();
+        print(bytes.substr(i, 1));
         ++i;
       } else {
         // A control byte, or a character beyond ASCII: only as the whole
@@ -100,7 +122,7 @@ class TerminalModel {
         FUZZ_CHECK(caps_.utf8 && byte >= 0x80);
         const std::size_t length = utf8_length(bytes.substr(i));
         FUZZ_CHECK(length > 0);
-        print();
+        print(bytes.substr(i, length));
         i += length;
       }
     }
@@ -114,6 +136,7 @@ class TerminalModel {
   // length.
   std::size_t escape(std::string_view bytes) {
     FUZZ_CHECK(bytes.size() >= 2);
+    if (bytes[1] == ']') return title(bytes);
     if (bytes[1] == '(') {
       FUZZ_CHECK(bytes.size() >= 3 && (bytes[2] == '0' || bytes[2] == 'B'));
       return 3;
@@ -151,6 +174,14 @@ class TerminalModel {
       }
       case 'J':
         FUZZ_CHECK(params == "2");
+        for (auto& row : cells_) row.fill(" ");
+        break;
+      case 'K':  // to the end of the row
+        FUZZ_CHECK(params.empty() && row_ >= 0 && col_ >= 0);
+        for (int col = col_; row_ < kept_rows && col < kept_columns; ++col) {
+          cells_[std::size_t(row_)][std::size_t(col)] = " ";
+        }
+        pending_wrap_ = false;
         break;
       case 'm':
         break;
@@ -188,11 +219,26 @@ class TerminalModel {
     return code >= 0xA0 ? length : 0;
   }
 
+  // OSC 2: the title, up to its BEL, printable throughout.
+  std::size_t title(std::string_view bytes) {
+    FUZZ_CHECK(bytes.substr(0, 4) == "\x1b]2;");
+    const std::size_t end = bytes.find('\x07');
+    FUZZ_CHECK(end != bytes.npos);
+    for (const char c : bytes.substr(4, end - 4)) {
+      const auto byte = static_cast<unsigned char>(c);
+      FUZZ_CHECK(byte >= 0x20 && byte != 0x7F && (byte < 0x80 || caps_.utf8));
+    }
+    return end + 1;
+  }
+
   // A character where the cursor stands, which must be a known place inside
   // the screen with no wrap waiting.
-  void print() {
+  void print(std::string_view glyph) {
     FUZZ_CHECK(row_ >= 0 && col_ >= 0 && row_ < rows_ && col_ < columns_);
     FUZZ_CHECK(!pending_wrap_);
+    if (row_ < kept_rows && col_ < kept_columns) {
+      cells_[std::size_t(row_)][std::size_t(col_)] = std::string(glyph);
+    }
     if (col_ + 1 < columns_) {
       ++col_;
     } else if (!caps_.wraps_at_margin) {
@@ -208,10 +254,31 @@ class TerminalModel {
   }
 
   const host::TerminalCapabilities& caps_;
-  int rows_ = FrameDiff::rows, columns_ = FrameDiff::columns;
+  int rows_ = pc_rows, columns_ = pc_columns;
   int row_ = -1, col_ = -1;
   bool pending_wrap_ = false;
+  std::array<std::array<std::string, kept_columns>, kept_rows> cells_;
 };
+
+// In UTF-8, the terminal shows the PC's visible cells as the page holds
+// them, but the row a message covers and a last cell that would scroll.
+void check_cells(const TerminalModel& terminal, const host::TerminalCapabilities& caps,
+                 const FrameComposer& composer, const std::vector<std::uint8_t>& page, int rows,
+                 int columns, int covered_row) {
+  if (!caps.utf8) return;
+  for (int row = 0; row < std::min(rows, pc_rows); ++row) {
+    if (row == covered_row) continue;
+    for (int col = 0; col < std::min(columns, pc_columns); ++col) {
+      if (caps.wraps_at_margin && !caps.defers_wrap && row == rows - 1 && col == columns - 1) {
+        continue;
+      }
+      const std::size_t at = std::size_t(row * pc_columns + col) * 2;
+      const bool invisible = composer.encoder().style_of(page[at + 1]).invisible;
+      const std::string_view want = invisible ? " " : pc::cp437_to_utf8(page[at]);
+      FUZZ_CHECK(terminal.cell(row, col) == want);
+    }
+  }
+}
 
 // A size: small, around the PC's, wide, tall and huge ones from a table, or
 // any up to 300.
@@ -238,37 +305,39 @@ class Reader {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+  if (size < 2) return 0;
   Reader in(data, size);
-  const std::uint8_t flags = in.byte();
+  const std::uint8_t flags = in.byte(), strings = in.byte();
   const auto adapter = flags & 2 ? pc::Adapter::mono : pc::Adapter::color;
   const auto depth = static_cast<host::ColorDepth>((flags >> 2) & 3);
   const host::TerminalCapabilities caps = capabilities(flags, depth);
-  host::TerminalEncoder encoder(caps, adapter, depth);
+  host::FrameStrings frame_strings;
+  if (strings & 1) {
+    frame_strings.title_start = "\x1b]2;";
+    frame_strings.title_end = "\x07";
+  }
+  if (!(strings & 2)) frame_strings.clear_to_eol = "\x1b[K";
+  FrameComposer composer(caps, frame_strings, adapter, depth);
   TerminalModel terminal(caps);
-  FrameDiff diff;
 
-  std::vector<std::uint8_t> page(FrameDiff::rows * FrameDiff::columns * 2, 0);
+  std::vector<std::uint8_t> page(pc_rows * pc_columns * 2, 0);
   pc::Machine::Cursor cursor{0, 0, 6, 7, true};
-  int rows = FrameDiff::rows, columns = FrameDiff::columns;
-  bool must_clear = true, showing_message = false;
-  encoder.set_size(rows, columns);
+  int rows = pc_rows, columns = pc_columns;
+  std::string message;
+  const std::string title = "calbrix \xe2\x80\x94 F1 help";
   terminal.resize(rows, columns);
 
   while (!in.done()) {
     switch (in.byte() & 7) {
-      case 0:  // the terminal resized: everything is sent again
+      case 0:  // the terminal resized (to its size, perhaps): everything is sent again
         rows = size_of(in.word());
         columns = size_of(in.word());
-        encoder.set_size(rows, columns);
-        encoder.forget();
-        diff.invalidate();
+        composer.forget();
         terminal.resize(rows, columns);
-        must_clear = true;
         break;
       case 1:  // some cells change, anywhere, to any character and attribute
         for (int n = in.byte() % 64; n > 0; --n) {
-          const std::size_t cell = in.word() % (FrameDiff::rows * FrameDiff::columns);
+          const std::size_t cell = in.word() % (pc_rows * pc_columns);
           page[cell * 2] = in.byte();
           page[cell * 2 + 1] = in.byte();
         }
@@ -292,41 +361,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 4:  // the screen lost: repainted whole
-        encoder.forget();
-        diff.invalidate();
+        composer.forget();
         terminal.resize(rows, columns);
-        must_clear = true;
         break;
-      case 5:  // the front end's own text below the PC's screen
-      {
-        std::string text;
-        for (int n = in.byte() % 100; n > 0; --n) text += static_cast<char>(in.byte());
-        if (rows > FrameDiff::rows && columns >= 80 && !showing_message) {
-          terminal.take(encoder.text(FrameDiff::rows, 0, text.substr(0, std::size_t(columns - 1))));
-        }
+      case 5:  // a message said, any bytes; or its time up
+        message.clear();
+        for (int n = in.byte() % 100; n > 0; --n) message += static_cast<char>(in.byte());
         break;
-      }
       default: {  // a frame, as the terminal screen shows it
-        if (rows < 24 || columns < 80) {
-          if (!showing_message || must_clear) {
-            showing_message = true;
-            must_clear = false;
-            diff.invalidate();
-            terminal.take(host::size_message(encoder, rows, columns));
-          }
-          break;
-        }
-        std::string out;
-        if (must_clear || showing_message) {
-          out = encoder.clear();
-          diff.invalidate();
-          must_clear = showing_message = false;
-        }
-        const std::vector<FrameDiff::Change> changes = diff.update(
-            page, std::min(rows, FrameDiff::rows), std::min(columns, FrameDiff::columns));
-        out += encoder.update(changes, cursor);
-        terminal.take(out);
-        const bool shown = cursor.visible && cursor.row < rows && cursor.col < columns;
+        terminal.take(composer.compose({page, cursor, rows, columns, title, message}));
+        if (rows < FrameComposer::min_rows || columns < FrameComposer::min_columns) break;
+        const bool over_screen = !message.empty() && composer.message_place() ==
+                                                         FrameComposer::MessagePlace::over_screen;
+        const int covered = over_screen ? std::min(rows, pc_rows) - 1 : -1;
+        check_cells(terminal, caps, composer, page, rows, columns, covered);
+        const bool shown =
+            cursor.visible && cursor.row < rows && cursor.col < columns && cursor.row != covered;
         if (shown) FUZZ_CHECK(terminal.row() == cursor.row && terminal.col() == cursor.col);
         break;
       }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/terminal/frame_diff.h"
+#include "pc/bios_data_area.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_sequences.h"
 #include "pc/machine.h"
@@ -81,12 +82,12 @@ KeystrokePages pages_around_one_key() {
 void BM_FrameDiffOneKey(benchmark::State& state) {
   const KeystrokePages pages = pages_around_one_key();
   host::FrameDiff diff;
-  diff.update(pages.before, host::FrameDiff::rows, host::FrameDiff::columns);
+  diff.update(pages.before, pc::video::rows, pc::video::columns);
   bool forth = true;
   std::size_t changed = 0;
   for (auto _ : state) {
-    const auto changes = diff.update(forth ? pages.after : pages.before, host::FrameDiff::rows,
-                                     host::FrameDiff::columns);
+    const auto changes = diff.update(forth ? pages.after : pages.before, pc::video::rows,
+                                     pc::video::columns);
     changed += changes.size();
     forth = !forth;
   }

@@ -17,6 +17,7 @@
 #include "host/headless/key_script.h"
 #include "host/key_names.h"
 #include "host/terminal/frame_diff.h"
+#include "pc/bios_data_area.h"
 #include "support/program_run.h"
 
 namespace {
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
   std::size_t next = 0;
   bench_support::run_program(pc::Adapter::color, [&](pc::Machine& machine) {
     const std::size_t changed =
-        diff.update(machine.displayed_page(), host::FrameDiff::rows, host::FrameDiff::columns)
+        diff.update(machine.displayed_page(), pc::video::rows, pc::video::columns)
             .size();
     // What changed since the last wait is the doing of the key given there.
     if (next > measured_from) cells[host::key_name(typed[next - 1])].push_back(changed);

@@ -13,13 +13,15 @@ std::vector<FrameDiff::Change> FrameDiff::update(std::span<const std::uint8_t> p
 
   std::vector<Change> changes;
   for (int row = 0; row < visible_rows; ++row) {
+    const bool row_known = valid_ && !row_forgotten_[static_cast<std::size_t>(row)];
+    row_forgotten_[static_cast<std::size_t>(row)] = false;
     for (int col = 0; col < visible_columns; ++col) {
       const auto offset = static_cast<std::size_t>((row * columns + col) * 2);
       if (offset + 1 >= page.size()) continue;
       const std::uint8_t ch = page[offset], attr = page[offset + 1];
       const auto cell = static_cast<std::uint16_t>(ch | (attr << 8));
       std::uint16_t& shown = shown_[static_cast<std::size_t>(row * columns + col)];
-      if (valid_ && shown == cell) continue;
+      if (row_known && shown == cell) continue;
       shown = cell;
       changes.push_back({row, col, ch, attr});
     }
@@ -28,6 +30,10 @@ std::vector<FrameDiff::Change> FrameDiff::update(std::span<const std::uint8_t> p
   shown_rows_ = visible_rows;
   shown_columns_ = visible_columns;
   return changes;
+}
+
+void FrameDiff::forget_row(int row) {
+  if (row >= 0 && row < rows) row_forgotten_[static_cast<std::size_t>(row)] = true;
 }
 
 }  // namespace host

@@ -7,12 +7,12 @@
 #include <span>
 #include <vector>
 
+#include "pc/bios_data_area.h"
+
 namespace host {
 
 class FrameDiff {
  public:
-  static constexpr int rows = 25, columns = 80;
-
   struct Change {
     int row, col;
     std::uint8_t ch, attr;
@@ -28,9 +28,14 @@ class FrameDiff {
   // The terminal's screen is lost (resize, resume, repaint): the next update
   // returns every visible cell.
   void invalidate() { valid_ = false; }
+  // Something else covers `row` on the terminal: the next update returns
+  // every visible cell of it.
+  void forget_row(int row);
 
  private:
+  static constexpr int rows = pc::video::rows, columns = pc::video::columns;
   std::array<std::uint16_t, rows * columns> shown_{};
+  std::array<bool, rows> row_forgotten_{};
   bool valid_ = false;
   int shown_rows_ = 0, shown_columns_ = 0;
 };

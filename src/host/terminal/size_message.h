@@ -3,14 +3,23 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/terminal/terminal_encoder.h"
 
 namespace host {
 
+// The message's lines for a terminal of `rows` x `columns`, wrapped to its
+// width between words: the size needed and the size there is, whole, in
+// every form. Each sentence starts a line, or where that takes too many
+// rows the sentences run on; where the whole message finds too few rows
+// even so, a shorter one, down to the two sizes alone.
+std::vector<std::string> size_message_lines(int rows, int columns, int needed_rows,
+                                            int needed_columns);
+
 // The bytes that clear a terminal of `rows` x `columns` (the encoder's
-// size) and show the message, each line cut to the width and the lines
-// that find no row left out.
-std::string size_message(TerminalEncoder& encoder, int rows, int columns);
+// size) and show the message.
+std::string size_message(TerminalEncoder& encoder, int rows, int columns, int needed_rows,
+                         int needed_columns);
 
 }  // namespace host

@@ -318,9 +318,11 @@ int run_terminal(const TerminalOptions& options,
     // What was typed but not read never reaches the shell.
     tcflush(STDIN_FILENO, TCIFLUSH);
   }
-  // The picture left on the terminal has covered the warning given before
-  // the screen opened: it is given again below the picture, where it is read.
-  if (locale_warning && !host.hung_up() && isatty(STDERR_FILENO)) {
+  // Where the picture left is drawn over the normal screen (no alternate
+  // screen), it has covered the warning given before the screen opened: it
+  // is given again below the picture, where it is read.
+  if (locale_warning && !host.hung_up() && screen->picture_covers_shell() &&
+      isatty(STDERR_FILENO)) {
     std::fprintf(stderr, "%s\n", locale_warning->c_str());
   }
   int exit_status = status;

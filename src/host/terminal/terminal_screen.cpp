@@ -22,8 +22,8 @@
 
 #include "host/printable_text.h"
 #include "host/terminal/key_bar.h"
-#include "host/terminal/size_message.h"
 #include "host/terminal/terminal_signals.h"
+#include "host/terminal/terminal_title.h"
 #include "host/terminal/terminfo.h"
 
 namespace host {
@@ -40,16 +40,6 @@ constexpr auto give_back_wait_when_terminated = std::chrono::milliseconds(400);
 bool locale_is_utf8() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset && std::strcmp(codeset, "UTF-8") == 0;
-}
-
-bool is_blank(std::uint8_t ch) {
-  return ch == 0x00 || ch == 0x20 || ch == 0xFF;
-}
-
-// A cell that looks like the terminal's own empty screen: nothing to print
-// at the end of a row.
-bool looks_empty(std::uint8_t ch, const pc::CellStyle& style) {
-  return (style.invisible || is_blank(ch)) && !style.reverse && !style.underline && style.bg <= 0;
 }
 
 // The best colours the terminal shows with ANSI numbering; none for the
@@ -126,10 +116,15 @@ termios raw_modes(const termios& saved) {
   return raw;
 }
 
-// The title stack of xterm (XT in terminfo) and of tmux, which saves the
-// title before calbrix sets its own and gives it back after.
-bool keeps_title_stack(std::string_view term) {
-  return terminfo_flag("XT") || term.starts_with("tmux");
+FrameStrings frame_strings(const TitleStrings& title) {
+  return {terminfo_string("el"), title.start, title.end};
+}
+
+TitleStrings terminal_title_strings() {
+  const char* term = std::getenv("TERM");
+  const char* tmux = std::getenv("TMUX");
+  return title_strings(term ? term : "", tmux && *tmux, terminfo_string("tsl"),
+                       terminfo_string("fsl"));
 }
 
 constexpr std::string_view headless_hint = ", or run calbrix --headless without a terminal";
@@ -138,9 +133,13 @@ constexpr std::string_view headless_hint = ", or run calbrix --headless without 
 
 // Without colours (NO_COLOR), a colour adapter's attributes are shown as the
 // monochrome adapter shows them: normal, bright, underline, reverse.
-TerminalScreen::TerminalScreen(const ScreenOptions& options, ColorDepth depth)
+TerminalScreen::TerminalScreen(const ScreenOptions& options, ColorDepth depth,
+                               const TitleStrings& title)
     : recording_(options.recording),
-      encoder_(capabilities(depth), options.no_color ? pc::Adapter::mono : options.adapter, depth) {
+      composer_(capabilities(depth), frame_strings(title),
+                options.no_color ? pc::Adapter::mono : options.adapter, depth),
+      title_push_(title.push),
+      title_pop_(title.pop) {
   // enacs readies the alternate set where smacs alone does not reach it.
   enter_screen_ = terminfo_string("smcup") + terminfo_string("enacs");
   exit_screen_ = terminfo_string("rmcup");
@@ -156,19 +155,7 @@ TerminalScreen::TerminalScreen(const ScreenOptions& options, ColorDepth depth)
   }
   bell_ = terminfo_string("bel");
   if (bell_.empty()) bell_ = terminfo_string("flash");
-  clear_to_eol_ = terminfo_string("el");
   utf8_ = locale_is_utf8();
-  const char* term = std::getenv("TERM");
-  if (keeps_title_stack(term ? term : "")) {
-    title_push_ = "\x1B[22;0t";
-    title_pop_ = "\x1B[23;0t";
-    title_start_ = terminfo_string("tsl");
-    title_end_ = terminfo_string("fsl");
-    if (title_start_.empty() || title_end_.empty()) {
-      title_start_ = "\x1B]2;";
-      title_end_.assign(1, '\x07');  // BEL; not = "\x07", on which GCC 12 warns falsely
-    }
-  }
 }
 
 std::unique_ptr<TerminalScreen> TerminalScreen::open(const ScreenOptions& options,
@@ -194,7 +181,8 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(const ScreenOptions& option
             "terminal (such as xterm-256color)" + std::string(headless_hint);
     return nullptr;
   }
-  std::unique_ptr<TerminalScreen> s(new TerminalScreen(options, choose_depth(options)));
+  std::unique_ptr<TerminalScreen> s(
+      new TerminalScreen(options, choose_depth(options), terminal_title_strings()));
   tcgetattr(STDIN_FILENO, &s->saved_modes_);
   s->open_output();
   s->take();
@@ -282,7 +270,6 @@ void TerminalScreen::read_size() {
     rows_ = terminfo_number("lines") > 0 ? terminfo_number("lines") : 24;
     columns_ = terminfo_number("cols") > 0 ? terminfo_number("cols") : 80;
   }
-  encoder_.set_size(rows_, columns_);
   if (recording_) recording_->size(columns_, rows_);
 }
 
@@ -316,15 +303,20 @@ void TerminalScreen::arm_crash_restore() const {
 void TerminalScreen::take() {
   read_size();
   arm_crash_restore();
-  const termios raw = raw_modes(saved_modes_);
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  raw_modes_ = raw_modes(saved_modes_);
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes_);
   open_ = true;
   stalled_ = false;
-  encoder_.forget();
+  composer_.forget();
   send(enter_screen_ + keypad_on_ + paste_on_ + title_push_);
-  title_shown_.clear();
-  key_bar_shown_ = false;
-  repaint();
+}
+
+bool TerminalScreen::modes_kept() const {
+  termios now{};
+  if (!open_ || tcgetattr(STDIN_FILENO, &now) != 0) return open_;
+  return now.c_iflag == raw_modes_.c_iflag && now.c_oflag == raw_modes_.c_oflag &&
+         now.c_cflag == raw_modes_.c_cflag && now.c_lflag == raw_modes_.c_lflag &&
+         std::equal(std::begin(now.c_cc), std::end(now.c_cc), std::begin(raw_modes_.c_cc));
 }
 
 // What is still owed of the last frame is sent first: it may end inside an
@@ -333,10 +325,9 @@ void TerminalScreen::give_back() {
   if (!open_) return;
   open_ = false;
   // The key bar goes first: a terminal without an alternate screen keeps it.
-  send(clear_key_bar() + give_back_bytes());
-  title_shown_.clear();
+  send(composer_.clear_key_bar() + give_back_bytes());
   wait_for_owed();
-  encoder_.forget();
+  composer_.forget();
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes_);
   disarm_crash_restore();
 }
@@ -345,92 +336,13 @@ void TerminalScreen::show(std::span<const std::uint8_t> page, const pc::Machine:
   if (!open_) return;
   write_owed();
   if (owes_output()) return;
-  if (message_.expire(HostMessage::Clock::now())) key_bar_stale_ = true;
-  if (rows_ < min_rows || columns_ < min_columns) {
-    show_size_message();
-    return;
-  }
-  std::string out;
-  if (must_clear_ || showing_message_) {
-    out = encoder_.clear();
-    diff_.invalidate();
-    must_clear_ = showing_message_ = false;
-    key_bar_shown_ = false;
-    key_bar_stale_ = true;
-  }
-  out += title();
-  out += key_bar();
-  const std::vector<FrameDiff::Change> changes =
-      diff_.update(page, std::min(rows_, FrameDiff::rows), std::min(columns_, FrameDiff::columns));
-  out += encoder_.update(changes, cursor);
-  send(out);
+  message_.expire(HostMessage::Clock::now());
+  const std::string title = window_title(utf8_);
+  send(composer_.compose({page, cursor, rows_, columns_, title, message_.text()}));
 }
 
 void TerminalScreen::say(std::string_view text) {
   message_.say(text, HostMessage::Clock::now());
-  key_bar_stale_ = true;
-}
-
-// The first row below the PC's screen is free.
-bool TerminalScreen::has_key_bar() const {
-  return rows_ > FrameDiff::rows && columns_ >= min_columns;
-}
-
-// The key bar, or the message said, on the first row below the PC's
-// screen, in the terminal's own colours; the rest of the row blank. The
-// last column stays empty: a character there may scroll the screen.
-std::string TerminalScreen::key_bar() {
-  if (!key_bar_stale_ || !has_key_bar()) return "";
-  key_bar_stale_ = false;
-  const int room = columns_ - 1;
-  const std::string text =
-      message_.text().empty() ? key_bar_text(room) : fit_text(message_.text(), room);
-  int written = 0;
-  std::string out = encoder_.text(FrameDiff::rows, 0, text, &written);
-  if (!clear_to_eol_.empty()) {
-    out += clear_to_eol_;
-  } else if (key_bar_shown_) {
-    out += encoder_.text(FrameDiff::rows, written, std::string(std::size_t(room - written), ' '));
-  }
-  key_bar_shown_ = true;
-  return out;
-}
-
-// The row of the key bar blank again, where one was drawn.
-std::string TerminalScreen::clear_key_bar() {
-  if (!key_bar_shown_ || !open_) return "";
-  key_bar_shown_ = false;
-  if (!has_key_bar()) return "";
-  std::string out = encoder_.normal_rendition();
-  out += terminfo_string("cup", FrameDiff::rows, 0);
-  out += clear_to_eol_.empty() ? std::string(std::size_t(columns_ - 1), ' ') : clear_to_eol_;
-  return out;
-}
-
-// The terminal's title: how to get help and quit, or the message said where
-// there is no key bar for it. Sent only when it changes.
-std::string TerminalScreen::title() {
-  if (title_start_.empty()) return "";
-  const bool in_title = !message_.text().empty() && !has_key_bar();
-  const std::string want = in_title ? message_.text() : window_title(utf8_);
-  if (want == title_shown_) return "";
-  title_shown_ = want;
-  std::string out = title_start_;
-  for (char c : want) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += byte < 0x20 || byte == 0x7F || (byte >= 0x80 && !utf8_) ? '?' : c;
-  }
-  return out + title_end_;
-}
-
-void TerminalScreen::show_size_message() {
-  const std::string new_title = title();
-  if (!new_title.empty()) send(new_title);
-  if (showing_message_ && !must_clear_) return;
-  showing_message_ = true;
-  must_clear_ = false;
-  diff_.invalidate();
-  send(size_message(encoder_, rows_, columns_));
 }
 
 void TerminalScreen::follow_resize() {
@@ -442,9 +354,7 @@ void TerminalScreen::follow_resize() {
 
 void TerminalScreen::repaint() {
   if (!open_) return;
-  must_clear_ = true;
-  diff_.invalidate();
-  encoder_.forget();
+  composer_.forget();
 }
 
 // A bell that cannot ring now is not owed: it would ring late.
@@ -465,34 +375,13 @@ void TerminalScreen::close() {
   give_back();
 }
 
+// A terminal without an alternate screen shows the PC's screen still: it is
+// cleared and the picture printed from the top.
 void TerminalScreen::leave_picture(std::span<const std::uint8_t> page,
                                    const pc::Machine::Cursor& cursor) {
   if (stalled_ || gone_) return;
-  if (page.size() < static_cast<std::size_t>(FrameDiff::rows * FrameDiff::columns * 2)) return;
-  const int rows = std::min(rows_, FrameDiff::rows);
-  const int columns = std::min(columns_, FrameDiff::columns);
-  // Each row up to its last cell that differs from an empty screen.
-  std::vector<FrameDiff::Change> cells;
-  for (int row = 0; row < rows; ++row) {
-    int end = 0;
-    for (int col = 0; col < columns; ++col) {
-      const auto offset = static_cast<std::size_t>((row * FrameDiff::columns + col) * 2);
-      if (!looks_empty(page[offset], encoder_.style_of(page[offset + 1]))) end = col + 1;
-    }
-    for (int col = 0; col < end; ++col) {
-      const auto offset = static_cast<std::size_t>((row * FrameDiff::columns + col) * 2);
-      cells.push_back({row, col, page[offset], page[offset + 1]});
-    }
-  }
-  encoder_.forget();
-  std::string out = encoder_.clear();
-  out += encoder_.cells(cells);
-  out += encoder_.normal_rendition();
-  out += terminfo_string("cup", std::clamp(cursor.row, 0, std::max(0, rows_ - 1)),
-                         std::clamp(cursor.col, 0, std::max(0, columns_ - 1)));
-  send(out);
+  send(composer_.picture_lines(page, cursor, picture_covers_shell()));
   wait_for_owed();
-  encoder_.forget();
 }
 
 std::vector<KeySequence> TerminalScreen::terminfo_key_sequences() const {

@@ -1,6 +1,6 @@
-// The second step of drawing, and the only code that writes to the terminal:
-// the PC's changed cells and its cursor, encoded at the terminfo level, the
-// bell, and the terminal's modes taken and given back.
+// The only code that writes to the terminal: the frames FrameComposer makes
+// of the PC's screen, sent without blocking, the bell, and the terminal's
+// modes taken and given back.
 #pragma once
 
 #include <termios.h>
@@ -14,12 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "host/terminal/frame_diff.h"
+#include "host/terminal/frame_composer.h"
 #include "host/terminal/host_message.h"
 #include "host/terminal/key_sequences.h"
 #include "host/terminal/palette.h"
 #include "host/terminal/session_recording.h"
 #include "host/terminal/terminal_encoder.h"
+#include "host/terminal/terminal_title.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -34,9 +35,6 @@ struct ScreenOptions {
 
 class TerminalScreen {
  public:
-  // The PC's screen needs rows 0-23 and columns 0-78.
-  static constexpr int min_rows = 24, min_columns = 80;
-
   // Takes the terminal on standard input and output: raw input without echo
   // (so Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals), keypad transmit
   // mode, bracketed paste, the alternate screen, colours; the crash restore is armed first.
@@ -48,16 +46,14 @@ class TerminalScreen {
   ~TerminalScreen();
 
   // Shows the displayed page (80 x 25 cells, character byte first) and the
-  // cursor, sending only what changed; on a terminal below 80 x 24, a
-  // message asking for more room instead. Below the PC's screen, where the
-  // terminal has rows to spare, the key bar (or the message said); the
-  // title says how to get help and quit. While earlier output is still
-  // owed nothing new is encoded: the cells stay "not shown" and the next
-  // show after the terminal has taken it sends them.
+  // cursor as FrameComposer composes it, with the message said. While
+  // earlier output is still owed nothing new is composed: the cells stay
+  // "not shown" and the next show after the terminal has taken it sends
+  // them.
   void show(std::span<const std::uint8_t> page, const pc::Machine::Cursor& cursor);
-  // Says `text` for a few seconds outside the PC's screen: on the key bar,
-  // or in the terminal's title where there is no room for a bar. Shown at
-  // the next show().
+  // Says `text` for a few seconds: on the key bar, in the title where there
+  // is no room for a bar, or over the PC's bottom row where there is
+  // neither. Shown at the next show().
   void say(std::string_view text);
   // When what is said runs out: show() must be called again then.
   std::optional<HostMessage::Clock::time_point> message_deadline() const {
@@ -69,6 +65,9 @@ class TerminalScreen {
   void follow_resize();
   // The terminal's screen is lost: everything is sent again at the next show.
   void repaint();
+  // Whether the terminal's line modes are still those calbrix set: after
+  // a stop from outside, the shell has put back its own.
+  bool modes_kept() const;
   void bell();
 
   // Gives the terminal back while the process is stopped, and takes it again.
@@ -80,8 +79,12 @@ class TerminalScreen {
   // bytes, half a second at most once a terminating signal has come.
   void close();
   // After close: leaves `page` on the terminal's normal screen, as on the PC
-  // after the program ended, with the cursor where the PC's stands.
+  // after the program ended, printed as lines from the shell's cursor down
+  // (the shell's lines scroll up), with the cursor where the PC's stands.
   void leave_picture(std::span<const std::uint8_t> page, const pc::Machine::Cursor& cursor);
+  // Where the terminal has no alternate screen, the picture is drawn over
+  // the shell's screen from the top instead: what the shell showed is gone.
+  bool picture_covers_shell() const { return exit_screen_.empty(); }
 
   // Output is written without blocking, to a description of the terminal
   // of calbrix's own (one that another program has made non-blocking is no
@@ -98,7 +101,7 @@ class TerminalScreen {
   std::vector<KeySequence> terminfo_key_sequences() const;
 
  private:
-  TerminalScreen(const ScreenOptions& options, ColorDepth depth);
+  TerminalScreen(const ScreenOptions& options, ColorDepth depth, const TitleStrings& title);
   void take();
   void give_back();
   // The one sequence that gives the terminal back, from whatever state it
@@ -107,11 +110,6 @@ class TerminalScreen {
   void arm_crash_restore() const;
   void open_output();
   void read_size();
-  void show_size_message();
-  bool has_key_bar() const;
-  std::string key_bar();
-  std::string title();
-  std::string clear_key_bar();
   void send(std::string_view bytes);
   // Waits until the owed output is taken, or the time allowed has passed.
   void wait_for_owed();
@@ -124,22 +122,16 @@ class TerminalScreen {
   std::string owed_;
   bool gone_ = false;
   bool stalled_ = false;  // an ending found the terminal taking nothing
-  TerminalEncoder encoder_;
-  int rows_ = FrameDiff::rows, columns_ = FrameDiff::columns;
-  FrameDiff diff_;
-  bool must_clear_ = true;  // the next show starts with a clear screen
-  bool showing_message_ = false;
-  // Capabilities used outside the encoder.
-  std::string enter_screen_, exit_screen_, keypad_on_, keypad_off_, bell_, clear_to_eol_;
+  termios raw_modes_{};   // the modes calbrix sets
+  FrameComposer composer_;
+  int rows_ = pc::video::rows, columns_ = pc::video::columns;
+  // Capabilities used outside the composer.
+  std::string enter_screen_, exit_screen_, keypad_on_, keypad_off_, bell_;
   std::string paste_on_, paste_off_;
-  // The title's strings; empty where the terminal cannot give the title
-  // back, so that calbrix leaves it alone.
-  std::string title_push_, title_pop_, title_start_, title_end_;
+  // Saving and giving back the title; empty where calbrix leaves it alone.
+  std::string title_push_, title_pop_;
   bool utf8_ = false;
   HostMessage message_;
-  bool key_bar_stale_ = true;   // the bar must be drawn again
-  bool key_bar_shown_ = false;  // a bar stands on the terminal's screen
-  std::string title_shown_;     // the title last set; empty before that
 };
 
 }  // namespace host

@@ -543,9 +543,9 @@ TEST_F(TerminalTest, WithoutAUtf8LocaleLinesComeFromTheAlternateSet) {
 }
 
 // A UTF-8 locale that is not installed: the lines come from the alternate
-// set, and the warning, which the picture left at the end covers, is given
-// again below it.
-TEST_F(TerminalTest, AMissingUtf8LocaleIsWarnedOfBelowThePictureLeft) {
+// set, and the warning, given before the screen opened, stays on the normal
+// screen above the picture left at the end, once.
+TEST_F(TerminalTest, AMissingUtf8LocaleIsWarnedOfAboveThePictureLeft) {
   PaneOptions options;
   options.locale = "xx_YY.UTF-8";
   Calbrix calbrix({}, options);
@@ -553,11 +553,11 @@ TEST_F(TerminalTest, AMissingUtf8LocaleIsWarnedOfBelowThePictureLeft) {
   EXPECT_NE(split_lines(calbrix.pane().capture(true))[0].find("\x0Elqqqq"), std::string::npos);
   calbrix.pane().send_keys({"S-F1"});
   EXPECT_EQ(calbrix.wait_for_status(), "status=0");
-  const std::vector<std::string> lines = split_lines(calbrix.pane().capture());
-  ASSERT_GT(lines.size(), std::size_t{title_rows});
-  EXPECT_TRUE(lines[title_rows].starts_with(
-      "calbrix: the locale 'xx_YY.UTF-8' (from LC_ALL) is not installed"))
-      << calbrix.pane().capture();
+  const std::string screen = calbrix.pane().capture();
+  const std::string warning = "calbrix: the locale 'xx_YY.UTF-8' (from LC_ALL) is not installed";
+  EXPECT_TRUE(screen.starts_with(warning)) << screen;
+  EXPECT_EQ(screen.find(warning, 1), std::string::npos) << "given twice: " << screen;
+  EXPECT_LT(screen.find(warning), screen.find("C A L B R I X")) << screen;
   EXPECT_GT(calbrix.status_row(), title_rows);
   calbrix.expect_terminal_given_back();
 }

@@ -1,0 +1,206 @@
+#include "host/terminal/frame_composer.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "host/terminal/key_bar.h"
+#include "host/terminal/size_message.h"
+
+namespace host {
+
+namespace {
+
+constexpr int pc_rows = pc::video::rows, pc_columns = pc::video::columns;
+
+bool is_blank(std::uint8_t ch) {
+  return ch == 0x00 || ch == 0x20 || ch == 0xFF;
+}
+
+// A cell that looks like the terminal's own empty screen: nothing to print
+// at the end of a row.
+bool looks_empty(std::uint8_t ch, const pc::CellStyle& style) {
+  return (style.invisible || is_blank(ch)) && !style.reverse && !style.underline && style.bg <= 0;
+}
+
+}  // namespace
+
+FrameComposer::FrameComposer(TerminalCapabilities caps, FrameStrings strings, pc::Adapter adapter,
+                             ColorDepth depth)
+    : utf8_(caps.utf8),
+      wraps_last_cell_(caps.wraps_at_margin && !caps.defers_wrap),
+      carriage_return_(caps.carriage_return.empty() ? "\r" : caps.carriage_return),
+      encoder_(std::move(caps), adapter, depth),
+      strings_(std::move(strings)) {}
+
+void FrameComposer::set_size(int rows, int columns) {
+  if (rows == rows_ && columns == columns_) return;
+  rows_ = rows;
+  columns_ = columns;
+  encoder_.set_size(rows, columns);
+  repaint();
+}
+
+void FrameComposer::repaint() {
+  must_clear_ = true;
+  diff_.invalidate();
+}
+
+void FrameComposer::forget() {
+  repaint();
+  encoder_.forget();
+  bar_shown_.reset();
+  hint_shown_.reset();
+  title_shown_.reset();
+}
+
+bool FrameComposer::has_key_bar() const {
+  return rows_ > pc_rows && columns_ >= min_columns;
+}
+
+FrameComposer::MessagePlace FrameComposer::message_place() const {
+  if (has_key_bar()) return MessagePlace::key_bar;
+  if (!strings_.title_start.empty()) return MessagePlace::title;
+  return MessagePlace::over_screen;
+}
+
+// The PC's bottom row as the terminal shows it: the 25th, or on a terminal
+// of 24 rows the 24th.
+int FrameComposer::bottom_row() const {
+  return std::min(rows_, pc_rows) - 1;
+}
+
+std::string FrameComposer::compose(const Frame& frame) {
+  set_size(frame.rows, frame.columns);
+  const MessagePlace place = message_place();
+  const std::string_view in_title = place == MessagePlace::title ? frame.message : "";
+  std::string out;
+  if (rows_ < min_rows || columns_ < min_columns) {
+    out += title(in_title.empty() ? frame.title : in_title);
+    if (showing_size_message_ && !must_clear_) return out;
+    showing_size_message_ = true;
+    must_clear_ = false;
+    diff_.invalidate();
+    bar_shown_.reset();
+    hint_shown_.reset();
+    return out + size_message(encoder_, rows_, columns_, min_rows, min_columns);
+  }
+  if (must_clear_ || showing_size_message_) {
+    out += encoder_.clear();
+    diff_.invalidate();
+    must_clear_ = showing_size_message_ = false;
+    bar_shown_.reset();
+    hint_shown_.reset();
+  }
+  out += title(in_title.empty() ? frame.title : in_title);
+  if (place == MessagePlace::key_bar) out += key_bar(frame.message);
+
+  std::vector<FrameDiff::Change> changes =
+      diff_.update(frame.page, std::min(rows_, pc_rows), std::min(columns_, pc_columns));
+  pc::Machine::Cursor cursor = frame.cursor;
+  if (place == MessagePlace::over_screen && !frame.message.empty()) {
+    // The row under the message is the message's until it ends; then the
+    // PC's cells are sent again, whole.
+    const int row = bottom_row();
+    std::erase_if(changes, [&](const FrameDiff::Change& c) { return c.row == row; });
+    diff_.forget_row(row);
+    if (cursor.row == row) cursor.visible = false;
+    // A cursor to be hidden is hidden before anything is drawn over it.
+    if (!cursor.visible) out += encoder_.hide_cursor();
+    out += hint_over_screen(frame.message);
+  } else {
+    hint_shown_.reset();
+  }
+  out += encoder_.update(changes, cursor);
+  return out;
+}
+
+// The key bar, or the message said, on the first row below the PC's
+// screen, in the terminal's own colours; the rest of the row blank. The
+// last column stays empty: a character there may scroll the screen.
+std::string FrameComposer::key_bar(std::string_view message) {
+  const int room = columns_ - 1;
+  const std::string text = message.empty() ? key_bar_text(room) : fit_text(message, room);
+  if (bar_shown_ == text) return "";
+  int written = 0;
+  std::string out = encoder_.text(pc_rows, 0, text, &written);
+  if (!strings_.clear_to_eol.empty()) {
+    out += strings_.clear_to_eol;
+  } else if (bar_shown_) {
+    out += encoder_.text(pc_rows, written, std::string(std::size_t(room - written), ' '));
+  }
+  bar_shown_ = text;
+  return out;
+}
+
+// The message over the PC's bottom row, in the terminal's own colours, the
+// rest of the PC's row blank.
+std::string FrameComposer::hint_over_screen(std::string_view message) {
+  const std::string text = fit_text(message, pc_columns);
+  if (hint_shown_ == text) return "";
+  const int row = bottom_row();
+  int written = 0;
+  std::string out = encoder_.text(row, 0, text, &written);
+  if (!strings_.clear_to_eol.empty()) {
+    out += strings_.clear_to_eol;
+  } else {
+    out += encoder_.text(row, written, std::string(std::size_t(pc_columns - written), ' '));
+  }
+  hint_shown_ = text;
+  return out;
+}
+
+std::string FrameComposer::clear_key_bar() {
+  if (!bar_shown_) return "";
+  bar_shown_.reset();
+  if (!has_key_bar()) return "";
+  const std::string blank(std::size_t(columns_ - 1), ' ');
+  std::string out = encoder_.normal_rendition();
+  if (strings_.clear_to_eol.empty()) return out + encoder_.text(pc_rows, 0, blank);
+  // Only the motion of a text that writes nothing, then the clear.
+  return out + encoder_.text(pc_rows, 0, "") + strings_.clear_to_eol;
+}
+
+// The terminal's title, sent only when it changes; a control byte, and
+// beyond ASCII where the locale does not show UTF-8, shows as '?'.
+std::string FrameComposer::title(std::string_view wanted) {
+  if (strings_.title_start.empty() || title_shown_ == wanted) return "";
+  title_shown_ = std::string(wanted);
+  std::string out = strings_.title_start;
+  for (char c : wanted) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += byte < 0x20 || byte == 0x7F || (byte >= 0x80 && !utf8_) ? '?' : c;
+  }
+  return out + strings_.title_end;
+}
+
+std::string FrameComposer::picture_lines(std::span<const std::uint8_t> page,
+                                         const pc::Machine::Cursor& cursor, bool from_top) {
+  constexpr auto row_bytes = static_cast<std::size_t>(pc_columns * 2);
+  if (page.size() < row_bytes * pc_rows) return "";
+  // A line that fills the terminal's width wraps at once on a terminal
+  // without the deferred wrap: one cell less there.
+  const int width = std::min(pc_columns, columns_ - (wraps_last_cell_ ? 1 : 0));
+  std::array<int, pc_rows> ends{};
+  int lines = std::clamp(cursor.row, 0, pc_rows);
+  for (int row = 0; row < pc_rows; ++row) {
+    for (int col = 0; col < width; ++col) {
+      const std::size_t at = static_cast<std::size_t>(row) * row_bytes + std::size_t(col) * 2;
+      if (!looks_empty(page[at], encoder_.style_of(page[at + 1]))) ends[std::size_t(row)] = col + 1;
+    }
+    if (ends[std::size_t(row)] > 0) lines = std::max(lines, row + 1);
+  }
+  encoder_.forget();
+  std::string out = from_top ? encoder_.clear() : encoder_.normal_rendition();
+  for (int row = 0; row < lines; ++row) {
+    const std::size_t at = static_cast<std::size_t>(row) * row_bytes;
+    out += encoder_.flowing(page.subspan(at, std::size_t(ends[std::size_t(row)]) * 2));
+    out += encoder_.normal_rendition();
+    out += carriage_return_ + "\n";
+  }
+  if (cursor.row == lines) out += encoder_.advance(std::clamp(cursor.col, 0, width - 1));
+  encoder_.forget();
+  return out;
+}
+
+}  // namespace host

@@ -1,0 +1,100 @@
+// Composing a frame for the terminal: from the PC's page and cursor, the
+// terminal's size and strings, the title and what is said, the bytes that
+// bring the terminal to show it (the size message where it is too small,
+// the title, the key bar, the changed cells, the cursor). It writes
+// nothing: TerminalScreen sends what it composes, and tests and the fuzz
+// target read it. What the terminal shows already (the cells, the title,
+// the bar) it remembers from the frames before.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "host/terminal/frame_diff.h"
+#include "host/terminal/palette.h"
+#include "host/terminal/terminal_encoder.h"
+#include "pc/machine.h"
+
+namespace host {
+
+// The terminal's strings used around the PC's screen.
+struct FrameStrings {
+  std::string clear_to_eol;  // el; may be empty
+  // The title's strings; empty where calbrix leaves the title alone.
+  std::string title_start, title_end;
+};
+
+struct Frame {
+  std::span<const std::uint8_t> page;  // 80 x 25 cells, character byte first
+  pc::Machine::Cursor cursor;
+  int rows = pc::video::rows, columns = pc::video::columns;  // the terminal's size
+  std::string_view title;                                    // the title while calbrix runs
+  std::string_view message;                                  // said for a while; empty for nothing
+};
+
+class FrameComposer {
+ public:
+  // The PC's screen needs rows 0-23 and columns 0-78.
+  static constexpr int min_rows = 24, min_columns = 80;
+
+  // Where what is said shows: on the key bar below the PC's screen, in the
+  // terminal's title where there is no row for a bar, or, where there is
+  // neither, over the PC's bottom row for as long as it is said.
+  enum class MessagePlace { key_bar, title, over_screen };
+
+  FrameComposer(TerminalCapabilities caps, FrameStrings strings, pc::Adapter adapter,
+                ColorDepth depth);
+
+  // The bytes of `frame`: only what differs from what the terminal shows.
+  std::string compose(const Frame& frame);
+
+  // The terminal's screen is lost: the next frame starts with a clear
+  // screen and sends everything.
+  void repaint();
+  // Nothing is known of the terminal (start, resume): its screen, its
+  // title, where its cursor stands.
+  void forget();
+  // The key bar's row blank again, where a bar was drawn (before the
+  // terminal is given back: one without an alternate screen keeps it).
+  std::string clear_key_bar();
+  // After the terminal is given back: `page` printed as lines from where
+  // the cursor stands (or from the top, after clearing the screen, with
+  // `from_top`), so that what the shell showed scrolls up rather than being
+  // drawn over; each row up to its last cell that differs from an empty
+  // screen, the rows down to the last such row or the cursor's. The cursor
+  // ends where the PC's stands, or on the line after the picture where that
+  // is above it.
+  std::string picture_lines(std::span<const std::uint8_t> page, const pc::Machine::Cursor& cursor,
+                            bool from_top);
+
+  MessagePlace message_place() const;
+  bool has_key_bar() const;
+  const TerminalEncoder& encoder() const { return encoder_; }
+
+ private:
+  std::string title(std::string_view wanted);
+  std::string key_bar(std::string_view message);
+  std::string hint_over_screen(std::string_view message);
+  int bottom_row() const;
+  void set_size(int rows, int columns);
+
+  // Read from the capabilities before the encoder takes them.
+  bool utf8_;
+  bool wraps_last_cell_;  // a character in the last column wraps at once
+  std::string carriage_return_;
+  TerminalEncoder encoder_;
+  FrameStrings strings_;
+  int rows_ = pc::video::rows, columns_ = pc::video::columns;
+  FrameDiff diff_;
+  bool must_clear_ = true;  // the next frame starts with a clear screen
+  bool showing_size_message_ = false;
+  std::optional<std::string> bar_shown_;   // the text on the key bar's row
+  std::optional<std::string> hint_shown_;  // the text over the PC's bottom row
+  std::optional<std::string> title_shown_;
+};
+
+}  // namespace host
