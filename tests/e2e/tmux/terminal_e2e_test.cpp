@@ -643,6 +643,83 @@ TEST_F(TerminalTest, At25RowsTheHintIsInTheTitle) {
   EXPECT_EQ(pane.display("#{pane_title}"), "the shell");
 }
 
+// With neither a spare row nor a title (the Linux console at 80x25), the
+// hint covers the PC's bottom row for 4 s; then the PC's cells are back.
+TEST_F(TerminalTest, WithoutBarOrTitleTheHintCoversTheBottomRowFor4Seconds) {
+  const std::vector<Snapshot> snapshots = headless("q snap");
+  PaneOptions options;
+  options.term = "linux";
+  Calbrix calbrix({}, options, shell_title);
+  TmuxPane& pane = calbrix.pane();
+  const Look linux_look{host::ColorDepth::ansi8, false};
+  ASSERT_EQ(calbrix.wait_to_show(snapshots[0], linux_look), "");
+  pane.send_keys({"q"});
+  EXPECT_TRUE(row_becomes(pane, 24, leave_hint)) << row_text(pane, 24);
+  EXPECT_EQ(pane.display("#{pane_title}"), "the shell") << "the title is left alone";
+  std::this_thread::sleep_for(seconds(3));
+  EXPECT_EQ(row_text(pane, 24), leave_hint) << "the hint went before its time";
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[0], linux_look, seconds(2)), "")
+      << "the PC's screen not back 5 s after q";
+  pane.send_keys({"S-F1"});
+  EXPECT_EQ(calbrix.wait_for_status(), "status=0");
+}
+
+// The title only where the terminal gives it back: st keeps no title stack
+// (though its entry has XT), kitty keeps one (though its entry lacks XT).
+// kitty's entry, where the system has none, is made for the pane: xterm's
+// without XT.
+TEST_F(TerminalTest, TheTitleIsSetOnlyWhereTheTerminalGivesItBack) {
+  const std::string kitty_entry =
+      "printf 'xterm-kitty|kitty as its entry says,\\n\\tXT@, use=xterm-256color,\\n' > kitty; "
+      "tic -x -o terminfo kitty && export TERMINFO=$PWD/terminfo; ";
+  struct Case {
+    const char* term;
+    std::string setup;
+    bool sets_title;
+  };
+  for (const Case& c : {Case{"st-256color", "", false}, Case{"xterm-kitty", kitty_entry, true}}) {
+    SCOPED_TRACE(c.term);
+    PaneOptions options;
+    options.term = c.term;
+    Calbrix calbrix({}, options, shell_title + c.setup);
+    TmuxPane& pane = calbrix.pane();
+    ASSERT_TRUE(pane.wait_for_text("BASE:16")) << pane.capture();
+    const std::string want = c.sets_title ? calbrix_title : "the shell";
+    EXPECT_TRUE(TmuxPane::wait_until([&] { return pane.display("#{pane_title}") == want; }))
+        << pane.display("#{pane_title}");
+    pane.send_keys({"S-F1"});
+    EXPECT_EQ(calbrix.wait_for_status(), "status=0");
+    EXPECT_EQ(pane.display("#{pane_title}"), "the shell");
+  }
+}
+
+// The picture left at the end is printed below what the shell showed,
+// which scrolls up: none of the shell's lines is lost.
+TEST_F(TerminalTest, ThePictureLeftKeepsTheShellsLines) {
+  const std::vector<Snapshot> snapshots = headless("S-F1");
+  Calbrix calbrix({}, {}, "seq 201 260; ");
+  TmuxPane& pane = calbrix.pane();
+  ASSERT_TRUE(pane.wait_for_text("BASE:16"));
+  pane.send_keys({"S-F1"});
+  EXPECT_EQ(calbrix.wait_for_status(), "status=0");
+  const std::vector<std::string> lines = split_lines(pane.history());
+  for (int n = 201; n <= 260; ++n) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), std::to_string(n)), lines.end())
+        << n << " is lost:\n"
+        << pane.history();
+  }
+  // The picture follows the last of them, the status line the picture.
+  const auto last = std::find(lines.begin(), lines.end(), "260");
+  const auto status = std::find_if(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return l.starts_with("status="); });
+  ASSERT_NE(status, lines.end());
+  EXPECT_EQ(status - last, title_rows + 1) << pane.history();
+  // At the foot of the screen: the picture scrolled the screen up (the
+  // status line's own line end once more).
+  EXPECT_EQ(calbrix.status_row(), 23) << pane.capture();
+  calbrix.expect_terminal_given_back();
+}
+
 TEST_F(TerminalTest, NoColorShowsTheMonochromeAttributes) {
   const std::vector<Snapshot> snapshots = headless("snap F1 snap");
   Calbrix calbrix({}, {}, "NO_COLOR=1 ");

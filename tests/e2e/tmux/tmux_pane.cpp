@@ -106,6 +106,10 @@ std::string TmuxPane::capture(bool with_escapes) const {
   return tmux(args);
 }
 
+std::string TmuxPane::history() const {
+  return tmux({"capture-pane", "-p", "-J", "-S", "-", "-E", "-", "-t", "e2e"});
+}
+
 std::string TmuxPane::display(const std::string& format) const {
   std::string out = tmux({"display-message", "-p", "-t", "e2e", format});
   while (!out.empty() && out.back() == '\n') out.pop_back();

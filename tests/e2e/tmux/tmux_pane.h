@@ -35,6 +35,8 @@ class TmuxPane {
 
   // The screen as plain text, or with SGR sequences (-e); every line whole.
   std::string capture(bool with_escapes = false) const;
+  // The scrollback and the screen, as plain text.
+  std::string history() const;
   // A tmux format about the pane, such as #{cursor_x}.
   std::string display(const std::string& format) const;
   void resize(int width, int height) const;
