@@ -6,12 +6,20 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "host/headless/key_script.h"
+#include "host/headless/key_script_parser.h"
 #include "host/key_names.h"
 
 namespace {
+
+std::vector<std::uint16_t> keys_of(const host::KeyScript& script, const host::ScriptStep& step) {
+  std::vector<std::uint16_t> keys;
+  script.for_each_key(step, [&keys](std::uint16_t key) { keys.push_back(key); });
+  return keys;
+}
 
 // The same steps in the same order, wherever they were written.
 bool same_steps(const host::KeyScript& a, const host::KeyScript& b) {
@@ -22,9 +30,7 @@ bool same_steps(const host::KeyScript& a, const host::KeyScript& b) {
     if (!x || !y) return !x && !y;
     if (x->kind != y->kind || x->count != y->count) return false;
     if (x->kind == host::ScriptStep::Kind::snap) continue;
-    for (std::uint32_t i = 0; i < x->count; ++i) {
-      if (a.key(*x, i) != b.key(*y, i)) return false;
-    }
+    if (keys_of(a, *x) != keys_of(b, *y)) return false;
   }
 }
 
@@ -39,9 +45,7 @@ std::string print_script(const host::KeyScript& script) {
     }
     const bool group = step->count > 1;
     if (group) text += "[ ";
-    for (std::uint32_t i = 0; i < step->count; ++i) {
-      text += host::key_name(script.key(*step, i)) + " ";
-    }
+    for (const std::uint16_t key : keys_of(script, *step)) text += host::key_name(key) + " ";
     text += group ? "]\n" : "\n";
   }
   return text;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/headless/key_script.h"
+#include "host/headless/key_script_parser.h"
 #include "host/key_names.h"
 #include "host/terminal/frame_diff.h"
 #include "pc/bios_data_area.h"
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
   host::KeyScript::Cursor cursor;
   while (const auto step = setup.next_step(cursor)) {
     if (step->kind != host::ScriptStep::Kind::keys) continue;
-    for (std::uint32_t i = 0; i < step->count; ++i) typed.push_back(setup.key(*step, i));
+    setup.for_each_key(*step, [&typed](std::uint16_t key) { typed.push_back(key); });
   }
   const std::size_t measured_from = typed.size();
   std::vector<std::string> names;

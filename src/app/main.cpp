@@ -17,6 +17,7 @@
 #include "app/program_registers.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/key_script.h"
+#include "host/headless/key_script_parser.h"
 #include "host/headless/pictures/snapshot_pictures.h"
 #include "host/printable_text.h"
 #include "host/terminal/keys_help.h"

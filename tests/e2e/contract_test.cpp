@@ -317,15 +317,26 @@ TEST(HeadlessScripts, KeysLeftAfterQuittingAreAWarning) {
   }
 }
 
-// A script of 1.2 million keystrokes is read as it is parsed and kept at a
-// few bytes a key: the whole run stays under 8 MiB (under the sanitizers
-// their own memory counts, so only what it says is checked there). It quits
-// first, so the program is left none to work through.
-TEST(HeadlessScripts, AScriptOfMillionsOfKeysTakesLittleMemory) {
-  const std::string round =
-      "1 2 3 4 Enter F3 F5 S-F3 5 6 Enter F9 F4 A-F2 S-F6 F7 S-F7 F8 A-F10 F2\n";
+// A script of 1.2 million keystrokes is read as it is parsed and kept at
+// about a byte a key, whatever its shape: the whole run stays under 8 MiB
+// (under the sanitizers their own memory counts, so only what it says is
+// checked there). It quits first, so the program is left none to work
+// through.
+struct ScriptShape {
+  const char* name;
+  std::string line;  // written `lines` times after the quit key
+  int lines;
+};
+
+std::ostream& operator<<(std::ostream& os, const ScriptShape& shape) {
+  return os << shape.name;
+}
+
+class MillionsOfKeys : public testing::TestWithParam<ScriptShape> {};
+
+TEST_P(MillionsOfKeys, TakeLittleMemory) {
   std::string text = "S-F1\n";
-  for (int i = 0; i < 60000; ++i) text += round;
+  for (int i = 0; i < GetParam().lines; ++i) text += GetParam().line;
   const e2e::TempFile script(text);
   const ProcessResult r = e2e::run_calbrix_measured(headless({"--script", script.path()}));
   EXPECT_EQ(r.exit_status, 0);
@@ -338,6 +349,26 @@ TEST(HeadlessScripts, AScriptOfMillionsOfKeysTakesLittleMemory) {
   EXPECT_LT(r.peak_rss_kb, 8 * 1024);
 #endif
 }
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeadlessScripts, MillionsOfKeys,
+    testing::Values(ScriptShape{"one_a_line", "F5\n", 1200000},
+                    ScriptShape{"a_group_of_one_a_line", "[F5]\n", 1200000},
+                    ScriptShape{"a_group_of_two_a_line", "[F5 F6]\n", 600000},
+                    ScriptShape{
+                        "twenty_a_line",
+                        "1 2 3 4 Enter F3 F5 S-F3 5 6 Enter F9 F4 A-F2 S-F6 F7 S-F7 F8 A-F10 F2\n",
+                        60000},
+                    ScriptShape{"ten_thousand_a_line", repeated("F5 ", 10000) + "\n", 120},
+                    ScriptShape{"one_group", "[" + repeated("F5 ", 1200000) + "]\n", 1},
+                    ScriptShape{"one_text", "\"" + std::string(1200000, '1') + "\"\n", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
   const char* name;

@@ -17,7 +17,7 @@ bool HeadlessHost::wait_for_input(pc::Machine& machine) {
     }
     // Beyond 15 keystrokes the buffer is full: it drops the rest and beeps
     // for each, as the keyboard interrupt of a PC does with type-ahead.
-    for (std::uint32_t i = 0; i < step->count; ++i) machine.push_key(script_.key(*step, i));
+    script_.for_each_key(*step, [&machine](std::uint16_t key) { machine.push_key(key); });
     keys_delivered_ += step->count;
     return true;
   }

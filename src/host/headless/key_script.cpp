@@ -1,460 +1,306 @@
 #include "host/headless/key_script.h"
 
+#include <deque>
 #include <utility>
-
-#include "host/key_names.h"
-#include "host/printable_text.h"
+#include <vector>
 
 namespace host {
 
 namespace {
 
-constexpr std::string_view snap_token = "snap";
-constexpr std::string_view hex_key_prefix = "key:";
-// No key name is nearly this long: a word that reaches it is reported at
-// once, not kept while the rest of it comes.
-constexpr std::size_t longest_word = 256;
-
-// A script's words: the kind in the top two bits, then a count; the keys
-// follow two to a word, the first in the low half.
-namespace word {
-constexpr std::uint32_t kind_mask = 0xC0000000, count_mask = 0x3FFFFFFF;
-constexpr std::uint32_t lone_keys = 0x00000000, snaps = 0x40000000, group = 0x80000000;
-// A lone key that follows no other has its code in the same word.
-constexpr std::uint32_t one_key = 0xC0000000;
-}  // namespace word
-
-bool is_space(char ch) {
-  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
+// The steps are one stream of bytes. A step's first byte says what it is in
+// its low 7 bits, and in bit 7 that it was written one line below the step
+// before it that has a line (a key or a group; snaps have none):
+//   00h-6Fh  a lone key: the index of its code among the script's codes
+//   70h      a lone key whose index is 70h plus the varint that follows
+//   71h      a snap (snaps in a row are one step)
+//   72h-7Dh  a group of 2 to 13 keys: each key's index + 1 as a varint
+//   7Eh      a larger group: the same, then 00h
+//   7Fh      the next step is the varint that follows lines below the last
+// A script's codes are few (key names give a few hundred at most), so a key
+// costs a byte, and its line nothing more when a line holds one or more
+// steps: a million keys one per line take a megabyte.
+namespace op {
+constexpr std::uint8_t next_line = 0x80, mask = 0x7F;
+constexpr std::uint8_t last_short_key = 0x6F, long_key = 0x70, snap = 0x71, sized_group_base = 0x70,
+                       last_small_group = 0x7D, group = 0x7E, lines = 0x7F;
+// A group's first byte: a small group says its size.
+constexpr bool is_group(std::uint8_t kind) {
+  return kind > snap && kind <= group;
 }
+}  // namespace op
+
+constexpr std::size_t none = static_cast<std::size_t>(-1);
 
 }  // namespace
+
+struct KeyScript::Store {
+  std::deque<std::uint8_t> bytes;  // a deque grows without copying
+  std::vector<std::uint16_t> codes;
+  // Where each code stands in `codes` (valid where `codes` says the same
+  // code there): made at the first key.
+  std::vector<std::uint16_t> index_of;
+  std::size_t key_count = 0, snap_count = 0;
+  int line = 0;  // of the last step with a line in the current script
+  std::size_t group_at = none;
+  std::uint32_t group_keys = 0;
+  int group_line = 0, line_before_group = 0;
+
+  // Each script's first key and first byte.
+  struct Source {
+    std::size_t first_key = 0, first_byte = 0;
+    bool operator==(const Source&) const = default;
+  };
+  std::vector<Source> sources;
+  // What there was when the current script began, for drop_source().
+  struct Mark {
+    std::size_t bytes = 0, keys = 0, snaps = 0, codes = 0, sources = 0;
+    int line = 0;
+  } mark;
+
+  void put_varint(std::size_t value) {
+    for (; value >= 0x80; value >>= 7) bytes.push_back(static_cast<std::uint8_t>(value | 0x80));
+    bytes.push_back(static_cast<std::uint8_t>(value));
+  }
+
+  std::size_t take_varint(std::size_t& at) const {
+    std::size_t value = 0;
+    for (int shift = 0;; shift += 7) {
+      const std::uint8_t byte = bytes[at++];
+      value |= static_cast<std::size_t>(byte & 0x7F) << shift;
+      if (byte < 0x80) return value;
+    }
+  }
+
+  std::size_t index(std::uint16_t code) {
+    if (index_of.empty()) index_of.resize(std::size_t{1} << 16);
+    const std::size_t at = index_of[code];
+    if (at < codes.size() && codes[at] == code) return at;
+    index_of[code] = static_cast<std::uint16_t>(codes.size());
+    codes.push_back(code);
+    return codes.size() - 1;
+  }
+
+  // The step's line written before it; returns the bit its first byte gets.
+  std::uint8_t write_line(int to) {
+    const int from = std::exchange(line, to);
+    if (to == from) return 0;
+    if (to == from + 1) return op::next_line;
+    bytes.push_back(op::lines);
+    put_varint(static_cast<std::size_t>(to > from ? to - from : 0));
+    return 0;
+  }
+
+  // At `at`, a step: past a line jump, adding it to `line`, and past the
+  // next-line bit; returns the step's kind (its low bits).
+  std::uint8_t read_head(std::size_t& at, int& line_at) const {
+    if ((bytes[at] & op::mask) == op::lines) {
+      ++at;
+      line_at += static_cast<int>(take_varint(at));
+    }
+    if (bytes[at] & op::next_line) ++line_at;
+    return bytes[at] & op::mask;
+  }
+
+  // A group's keys from `at` (its first byte) to its end, each given to
+  // `take`; returns the byte after the end.
+  template <typename Take>
+  std::size_t read_group(std::size_t at, Take&& take) const {
+    const std::uint8_t kind = bytes[at++] & op::mask;
+    if (kind == op::group) {
+      while (const std::size_t index_plus_1 = take_varint(at)) take(codes[index_plus_1 - 1]);
+    } else {
+      for (int n = kind - op::sized_group_base; n > 0; --n) take(codes[take_varint(at) - 1]);
+    }
+    return at;
+  }
+};
+
+KeyScript::KeyScript() : store_(std::make_unique<Store>()) {}
+KeyScript::KeyScript(const KeyScript& other) : store_(std::make_unique<Store>(*other.store_)) {}
+KeyScript& KeyScript::operator=(const KeyScript& other) {
+  if (this != &other) store_ = std::make_unique<Store>(*other.store_);
+  return *this;
+}
+KeyScript::KeyScript(KeyScript&&) noexcept = default;
+KeyScript& KeyScript::operator=(KeyScript&&) noexcept = default;
+KeyScript::~KeyScript() = default;
 
 void KeyScript::begin_source() {
-  sources_.push_back({key_count_, places_.size()});
-  mark_key_ = key_count_;
-  mark_line_ = 0;
+  Store& s = *store_;
+  s.mark = {s.bytes.size(), s.key_count, s.snap_count, s.codes.size(), s.sources.size(), s.line};
+  s.sources.push_back({s.key_count, s.bytes.size()});
+  s.line = 0;
 }
 
-namespace {
-
-void put_varint(std::deque<std::uint8_t>& bytes, std::size_t value) {
-  for (; value >= 0x80; value >>= 7) bytes.push_back(static_cast<std::uint8_t>(value | 0x80));
-  bytes.push_back(static_cast<std::uint8_t>(value));
-}
-
-template <typename It>
-std::size_t take_varint(It& at) {
-  std::size_t value = 0;
-  for (int shift = 0;; shift += 7) {
-    const std::uint8_t byte = *at++;
-    value |= static_cast<std::size_t>(byte & 0x7F) << shift;
-    if (byte < 0x80) return value;
-  }
-}
-
-}  // namespace
-
-// Lines only grow within a script, so a mark is a step on from the last.
-void KeyScript::note_place(int line) {
-  if (sources_.empty()) begin_source();
-  if (line == mark_line_) return;
-  const std::size_t keys = key_count_ - mark_key_;
-  const auto lines = static_cast<std::size_t>(line - mark_line_);
-  if (lines == 1 && keys < 0x80) {
-    places_.push_back(static_cast<std::uint8_t>(keys));
-  } else {
-    places_.push_back(0x80);
-    put_varint(places_, keys);
-    put_varint(places_, lines);
-  }
-  mark_key_ = key_count_;
-  mark_line_ = line;
-}
-
-ScriptPlace KeyScript::place_of_key(std::size_t key) const {
-  // The last script whose first key is not after it holds it.
-  std::size_t source = 0;
-  while (source + 1 < sources_.size() && sources_[source + 1].first_key <= key) ++source;
-  if (sources_.empty()) return {};
-  const std::size_t end =
-      source + 1 < sources_.size() ? sources_[source + 1].first_mark : places_.size();
-  ScriptPlace place{static_cast<std::uint32_t>(source), 0};
-  std::size_t at_key = sources_[source].first_key;
-  auto at = places_.begin() + static_cast<std::ptrdiff_t>(sources_[source].first_mark);
-  const auto stop = places_.begin() + static_cast<std::ptrdiff_t>(end);
-  while (at != stop) {
-    std::size_t keys = *at++, lines = 1;
-    if (keys == 0x80) {
-      keys = take_varint(at);
-      lines = take_varint(at);
-    }
-    if (at_key + keys > key) break;
-    at_key += keys;
-    place.line += static_cast<int>(lines);
-  }
-  return place;
-}
-
-bool KeyScript::operator==(const KeyScript& other) const {
-  if (words_ != other.words_ || places_ != other.places_) return false;
-  if (sources_.size() != other.sources_.size()) return false;
-  for (std::size_t i = 0; i < sources_.size(); ++i) {
-    if (sources_[i].first_key != other.sources_[i].first_key ||
-        sources_[i].first_mark != other.sources_[i].first_mark) {
-      return false;
-    }
-  }
-  return true;
+void KeyScript::drop_source() {
+  Store& s = *store_;
+  s.bytes.resize(s.mark.bytes);
+  s.key_count = s.mark.keys;
+  s.snap_count = s.mark.snaps;
+  s.codes.resize(s.mark.codes);
+  s.sources.resize(s.mark.sources);
+  s.line = s.mark.line;
+  s.group_at = none;
+  s.group_keys = 0;
 }
 
 void KeyScript::add_key(std::uint16_t key_code, int line) {
-  if (group_at_ == none) note_place(line);
-  ++key_count_;
-  if (group_at_ != none) {
-    if (group_size_++ % 2 == 0) {
-      words_.push_back(key_code);
-    } else {
-      words_.back() |= static_cast<std::uint32_t>(key_code) << 16;
-    }
+  Store& s = *store_;
+  if (s.sources.empty()) begin_source();
+  const std::size_t index = s.index(key_code);
+  ++s.key_count;
+  if (s.group_at != none) {
+    s.put_varint(index + 1);
+    ++s.group_keys;
     return;
   }
-  const std::uint32_t last = last_step_ == none ? word::snaps : words_[last_step_];
-  if ((last & word::kind_mask) == word::one_key) {
-    // The last word of all: it becomes a run of two.
-    words_[last_step_] = word::lone_keys | 2;
-    words_.push_back((last & 0xFFFF) | static_cast<std::uint32_t>(key_code) << 16);
-  } else if ((last & word::kind_mask) == word::lone_keys &&
-             (last & word::count_mask) < word::count_mask) {
-    if ((last & word::count_mask) % 2 == 0) {
-      words_.push_back(key_code);
-    } else {
-      words_.back() |= static_cast<std::uint32_t>(key_code) << 16;
-    }
-    ++words_[last_step_];
+  const std::uint8_t next_line = s.write_line(line);
+  if (index <= op::last_short_key) {
+    s.bytes.push_back(static_cast<std::uint8_t>(next_line | index));
   } else {
-    last_step_ = words_.size();
-    words_.push_back(word::one_key | key_code);
+    s.bytes.push_back(next_line | op::long_key);
+    s.put_varint(index - op::long_key);
   }
 }
 
 void KeyScript::add_snap() {
-  ++snap_count_;
-  if (last_step_ != none && (words_[last_step_] & word::kind_mask) == word::snaps &&
-      (words_[last_step_] & word::count_mask) < word::count_mask) {
-    ++words_[last_step_];
-    return;
-  }
-  last_step_ = words_.size();
-  words_.push_back(word::snaps | 1);
+  Store& s = *store_;
+  if (s.sources.empty()) begin_source();
+  ++s.snap_count;
+  s.bytes.push_back(op::snap);
 }
 
 void KeyScript::begin_group(int line) {
-  note_place(line);
-  group_at_ = words_.size();
-  group_size_ = 0;
-  words_.push_back(word::group);
+  Store& s = *store_;
+  if (s.sources.empty()) begin_source();
+  s.group_at = s.bytes.size();
+  s.group_keys = 0;
+  s.group_line = line;
+  s.line_before_group = s.line;
+  s.bytes.push_back(s.write_line(line) | op::group);
 }
 
 // A group of one is a lone key, and one of none is nothing.
 void KeyScript::end_group() {
-  const std::size_t at = std::exchange(group_at_, none);
-  if (group_size_ <= 1) {
-    const auto key = static_cast<std::uint16_t>(words_.back() & 0xFFFF);
-    words_.resize(at);
-    key_count_ -= group_size_;
-    if (group_size_ == 1) add_key(key, mark_line_);
+  Store& s = *store_;
+  const std::size_t at = std::exchange(s.group_at, none);
+  if (s.group_keys > op::last_small_group - op::sized_group_base) {
+    s.bytes.push_back(0);
     return;
   }
-  words_[at] = word::group | group_size_;
-  last_step_ = at;
+  if (s.group_keys >= 2) {
+    std::size_t first = at;
+    int ignored = 0;
+    s.read_head(first, ignored);
+    s.bytes[first] = static_cast<std::uint8_t>((s.bytes[first] & op::next_line) |
+                                               (op::sized_group_base + s.group_keys));
+    return;
+  }
+  std::optional<std::uint16_t> key;
+  if (s.group_keys == 1) {
+    // The group's one key, after its first byte (and no end yet).
+    std::size_t first = at;
+    int ignored = 0;
+    s.read_head(first, ignored);
+    ++first;
+    key = s.codes[s.take_varint(first) - 1];
+  }
+  s.bytes.resize(at);
+  s.line = s.line_before_group;
+  s.key_count -= s.group_keys;
+  if (key) add_key(*key, s.group_line);
 }
 
 std::optional<ScriptStep> KeyScript::next_step(Cursor& cursor) const {
-  if (cursor.word >= words_.size() || cursor.word == group_at_) return std::nullopt;
-  const std::uint32_t w = words_[cursor.word];
-  const std::uint32_t count = w & word::count_mask;
-  const std::size_t keys_at = (cursor.word + 1) * 2;
-  switch (w & word::kind_mask) {
-    case word::snaps:
-      ++cursor.word;
-      return ScriptStep{ScriptStep::Kind::snap, count, 0};
-    case word::group:
-      cursor.word += 1 + (count + 1) / 2;
-      return ScriptStep{ScriptStep::Kind::keys, count, keys_at};
-    case word::one_key:
-      return ScriptStep{ScriptStep::Kind::keys, 1, cursor.word++ * 2};
-    default: {
-      const ScriptStep step{ScriptStep::Kind::keys, 1, keys_at + cursor.key};
-      if (++cursor.key == count) cursor = {cursor.word + 1 + (count + 1) / 2, 0};
-      return step;
-    }
+  const Store& s = *store_;
+  std::size_t at = cursor.at;
+  if (at >= s.bytes.size() || (s.group_at != none && at >= s.group_at)) return std::nullopt;
+  int ignored = 0;
+  const std::uint8_t kind = s.read_head(at, ignored);
+  const std::size_t step_at = at;
+  if (kind == op::snap) {
+    std::uint32_t count = 0;
+    while (at < s.bytes.size() && s.bytes[at] == op::snap) ++count, ++at;
+    cursor.at = at;
+    return ScriptStep{ScriptStep::Kind::snap, count, 0};
+  }
+  if (op::is_group(kind)) {
+    std::uint32_t count = 0;
+    cursor.at = s.read_group(at, [&](std::uint16_t) { ++count; });
+    return ScriptStep{ScriptStep::Kind::keys, count, step_at};
+  }
+  ++at;
+  if (kind == op::long_key) s.take_varint(at);
+  cursor.at = at;
+  return ScriptStep{ScriptStep::Kind::keys, 1, step_at};
+}
+
+void KeyScript::for_each_key(const ScriptStep& step,
+                             const std::function<void(std::uint16_t)>& take) const {
+  const Store& s = *store_;
+  if (step.kind != ScriptStep::Kind::keys) return;
+  std::size_t at = step.at;
+  const std::uint8_t kind = s.bytes[at] & op::mask;
+  if (op::is_group(kind)) {
+    s.read_group(at, take);
+  } else if (kind == op::long_key) {
+    ++at;
+    take(s.codes[op::long_key + s.take_varint(at)]);
+  } else {
+    take(s.codes[kind]);
   }
 }
 
-// `at` counts half-words.
-std::uint16_t KeyScript::key(const ScriptStep& step, std::uint32_t i) const {
-  const std::size_t half = step.at + i;
-  const std::uint32_t w = words_[half / 2];
-  return static_cast<std::uint16_t>(half % 2 ? w >> 16 : w & 0xFFFF);
+std::size_t KeyScript::key_count() const {
+  return store_->key_count;
 }
 
-KeyScript::Mark KeyScript::mark() const {
-  return {words_.size(),
-          key_count_,
-          snap_count_,
-          last_step_,
-          last_step_ == none ? 0 : words_[last_step_],
-          words_.empty() ? 0 : words_.back(),
-          places_.size(),
-          sources_.size(),
-          mark_key_,
-          mark_line_};
+std::size_t KeyScript::snap_count() const {
+  return store_->snap_count;
 }
 
-// Only the words after the mark, the last step's count and the last word's
-// second key can have changed since.
-void KeyScript::roll_back(const Mark& mark) {
-  words_.resize(mark.words);
-  key_count_ = mark.keys;
-  snap_count_ = mark.snaps;
-  if (!words_.empty()) words_.back() = mark.last_word;
-  last_step_ = mark.last_step;
-  if (last_step_ != none) words_[last_step_] = mark.last_step_word;
-  group_at_ = none;
-  group_size_ = 0;
-  places_.resize(mark.places);
-  sources_.resize(mark.sources);
-  mark_key_ = mark.mark_key;
-  mark_line_ = mark.mark_line;
+ScriptPlace KeyScript::place_of_key(std::size_t key) const {
+  const Store& s = *store_;
+  if (s.sources.empty()) return {};
+  // The last script whose first key is not after it holds it.
+  std::size_t source = 0;
+  while (source + 1 < s.sources.size() && s.sources[source + 1].first_key <= key) ++source;
+  const std::size_t end =
+      source + 1 < s.sources.size() ? s.sources[source + 1].first_byte : s.bytes.size();
+  std::size_t at = s.sources[source].first_byte;
+  std::size_t at_key = s.sources[source].first_key;
+  int line = 0;
+  while (at < end) {
+    const std::uint8_t kind = s.read_head(at, line);
+    std::size_t keys = 1;
+    if (kind == op::snap) {
+      ++at;
+      continue;
+    }
+    if (op::is_group(kind)) {
+      keys = 0;
+      at = s.read_group(at, [&](std::uint16_t) { ++keys; });
+    } else {
+      ++at;
+      if (kind == op::long_key) s.take_varint(at);
+    }
+    if (key < at_key + keys) break;
+    at_key += keys;
+  }
+  return {static_cast<std::uint32_t>(source), line};
 }
 
-// One script text, parsed as it comes; the caller rolls back on error.
-class KeyScriptParser::State {
- public:
-  explicit State(KeyScript& script) : script_(script), start_(script.mark()) {
-    script_.begin_source();
-  }
-
-  // Parses what there is; with `more` coming, a token the text cuts off is
-  // kept for the next piece.
-  std::optional<ScriptError> parse(std::string_view piece, bool more) {
-    if (error_) return error_;
-    text_.append(piece);
-    more_ = more;
-    pos_ = 0;
-    error_ = parse_tokens();
-    if (!error_ && !more && in_group_) {
-      error_ = ScriptError{group_line_, "[", "unbalanced bracket", "it is never closed"};
-    }
-    text_.erase(0, pos_);
-    if (error_) script_.roll_back(start_);
-    return error_;
-  }
-
- private:
-  // Nothing, or an error; a token cut off by the end of the text so far
-  // leaves pos_ at its start.
-  std::optional<ScriptError> parse_tokens() {
-    while (true) {
-      if (in_comment_) skip_comment();
-      if (in_comment_) return std::nullopt;
-      skip_space();
-      if (at_end()) return std::nullopt;
-      const std::size_t token_start = pos_;
-      std::optional<ScriptError> error;
-      bool cut_off = false;
-      switch (text_[pos_]) {
-        case '#':
-          in_comment_ = true;
-          break;
-        case '[':
-          error = open_group();
-          break;
-        case ']':
-          error = close_group();
-          break;
-        case '"':
-          error = parse_text(cut_off);
-          break;
-        default:
-          error = parse_word(cut_off);
-          break;
-      }
-      if (error) return error;
-      if (cut_off) {
-        pos_ = token_start;
-        return std::nullopt;
-      }
-    }
-  }
-
-  bool at_end() const { return pos_ >= text_.size(); }
-
-  void skip_space() {
-    while (!at_end() && is_space(text_[pos_])) {
-      if (text_[pos_] == '\n') ++line_;
-      ++pos_;
-    }
-  }
-
-  // To the end of the line, which may be in a later piece.
-  void skip_comment() {
-    while (!at_end() && text_[pos_] != '\n') ++pos_;
-    if (!at_end()) in_comment_ = false;
-  }
-
-  // A word ends at white space or at a closing bracket, so "[F1 F2]" reads
-  // as four tokens.
-  std::string_view take_word() {
-    const std::size_t start = pos_;
-    while (!at_end() && !is_space(text_[pos_]) && text_[pos_] != ']') ++pos_;
-    return std::string_view(text_).substr(start, pos_ - start);
-  }
-
-  ScriptError error_here(std::string_view token, std::string problem, std::string hint) const {
-    return ScriptError{line_, std::string(token), std::move(problem), std::move(hint)};
-  }
-
-  std::optional<ScriptError> open_group() {
-    if (in_group_) {
-      return error_here("[", "unbalanced bracket", "a group is open already; groups do not nest");
-    }
-    ++pos_;
-    in_group_ = true;
-    group_line_ = line_;
-    script_.begin_group(group_line_);
-    return std::nullopt;
-  }
-
-  std::optional<ScriptError> close_group() {
-    if (!in_group_) return error_here("]", "unbalanced bracket", "no group is open");
-    ++pos_;
-    in_group_ = false;
-    script_.end_group();
-    return std::nullopt;
-  }
-
-  // Whether the text token at pos_ ends (or fails) before the end of what
-  // has come: its line's end, or its closing quote and the end of anything
-  // stuck to it, which the error names.
-  bool text_is_whole() const {
-    std::size_t i = pos_ + 1;
-    for (; i < text_.size() && text_[i] != '"'; ++i) {
-      if (text_[i] == '\n') return true;
-      if (text_[i] == '\\' && ++i < text_.size() && text_[i] == '\n') return true;
-    }
-    const std::size_t quote = i;
-    for (++i; i < text_.size() && i - quote <= longest_word; ++i) {
-      if (is_space(text_[i]) || text_[i] == ']') return true;
-    }
-    return i < text_.size();
-  }
-
-  // "text": every character one keystroke, as if each were a token of its own.
-  std::optional<ScriptError> parse_text(bool& cut_off) {
-    if (more_ && !text_is_whole()) {
-      cut_off = true;
-      return std::nullopt;
-    }
-    const std::size_t start = pos_++;
-    auto so_far = [&] { return std::string_view(text_).substr(start, pos_ - start); };
-    while (true) {
-      if (at_end() || text_[pos_] == '\n') {
-        return error_here(so_far(), "unterminated text", "close it with \" on the same line");
-      }
-      char ch = text_[pos_++];
-      if (ch == '"') break;
-      if (ch == '\\') {
-        if (at_end() || (text_[pos_] != '"' && text_[pos_] != '\\')) {
-          if (!at_end() && text_[pos_] != '\n') ++pos_;
-          return error_here(so_far(), "bad escape in text", "only \\\" and \\\\ are escapes");
-        }
-        ch = text_[pos_++];
-      }
-      const auto key = static_cast<unsigned char>(ch) >= 0x20 ? key_for_ascii(ch) : std::nullopt;
-      if (!key) {
-        return error_here(so_far(), "character in text that is not printable ASCII",
-                          "use a key name or key:XXXX");
-      }
-      script_.add_key(*key, line_);
-    }
-    if (!at_end() && !is_space(text_[pos_]) && text_[pos_] != ']') {
-      take_word();
-      return error_here(so_far(), "text not followed by white space", "");
-    }
-    return std::nullopt;
-  }
-
-  std::optional<ScriptError> parse_word(bool& cut_off) {
-    const std::string_view word = take_word();
-    if (more_ && at_end() && word.size() < longest_word) {
-      cut_off = true;
-      return std::nullopt;
-    }
-    if (word == snap_token) {
-      if (in_group_) {
-        return error_here(word, "snap inside brackets", "a group arrives all at once");
-      }
-      script_.add_snap();
-      return std::nullopt;
-    }
-    if (const auto key = parse_key_name(word)) {
-      script_.add_key(*key, line_);
-      return std::nullopt;
-    }
-    if (word.starts_with(hex_key_prefix)) {
-      return error_here(word, "bad key code", "key: takes 1 to 4 hexadecimal digits");
-    }
-    return error_here(word, "unknown token",
-                      suggestion(word) + "calbrix --help lists the key names");
-  }
-
-  // "did you mean ...? " for a misspelt key name or snap, else nothing.
-  static std::string suggestion(std::string_view word) {
-    std::optional<std::string> nearest = nearest_key_name(word);
-    const std::size_t to_snap = name_distance(word, snap_token);
-    if (to_snap <= max_suggestion_distance && to_snap < word.size() &&
-        (!nearest || to_snap < name_distance(word, *nearest))) {
-      nearest = std::string(snap_token);
-    }
-    return nearest ? "did you mean \"" + *nearest + "\"? " : "";
-  }
-
-  KeyScript& script_;
-  const KeyScript::Mark start_;
-  std::string text_;  // what has come and is not yet parsed
-  bool more_ = false;
-  std::size_t pos_ = 0;
-  int line_ = 1;
-  bool in_comment_ = false;
-  bool in_group_ = false;
-  int group_line_ = 0;
-  std::optional<ScriptError> error_;
-};
-
-KeyScriptParser::KeyScriptParser(KeyScript& script) : state_(std::make_unique<State>(script)) {}
-KeyScriptParser::~KeyScriptParser() = default;
-
-std::optional<ScriptError> KeyScriptParser::feed(std::string_view piece) {
-  return state_->parse(piece, true);
+std::size_t KeyScript::stored_bytes() const {
+  const Store& s = *store_;
+  return s.bytes.size() + s.codes.size() * sizeof(std::uint16_t) +
+         s.sources.size() * sizeof(Store::Source);
 }
 
-std::optional<ScriptError> KeyScriptParser::finish() {
-  return state_->parse({}, false);
-}
-
-std::optional<ScriptError> parse_key_script(std::string_view text, KeyScript& script) {
-  KeyScriptParser parser(script);
-  if (auto error = parser.feed(text)) return error;
-  return parser.finish();
-}
-
-std::string describe_script_error(const ScriptError& error, std::string_view source) {
-  std::string line = std::string(source) + ", line " + std::to_string(error.line) + ": " +
-                     error.problem + " \"" + escape_for_terminal(error.token) + "\"";
-  if (!error.hint.empty()) line += "; " + error.hint;
-  return line;
+bool KeyScript::operator==(const KeyScript& other) const {
+  const Store& a = *store_;
+  const Store& b = *other.store_;
+  return a.bytes == b.bytes && a.codes == b.codes && a.sources == b.sources;
 }
 
 }  // namespace host

@@ -1,18 +1,27 @@
 #include "host/headless/key_script.h"
+#include "host/headless/key_script_parser.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/key_names.h"
 #include "host/printable_text.h"
 
 namespace {
+
+std::vector<std::uint16_t> keys_of(const host::KeyScript& script, const host::ScriptStep& step) {
+  std::vector<std::uint16_t> keys;
+  script.for_each_key(step, [&keys](std::uint16_t key) { keys.push_back(key); });
+  return keys;
+}
 
 // The steps of a script in key names: "F1 [a b] snap".
 std::string render(const host::KeyScript& script) {
@@ -24,14 +33,16 @@ std::string render(const host::KeyScript& script) {
       continue;
     }
     if (!out.empty()) out += ' ';
-    if (step->count == 1) {
-      out += host::key_name(script.key(*step, 0));
+    const std::vector<std::uint16_t> keys = keys_of(script, *step);
+    EXPECT_EQ(keys.size(), step->count);
+    if (keys.size() == 1) {
+      out += host::key_name(keys[0]);
       continue;
     }
     out += '[';
-    for (std::uint32_t i = 0; i < step->count; ++i) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
       if (i > 0) out += ' ';
-      out += host::key_name(script.key(*step, i));
+      out += host::key_name(keys[i]);
     }
     out += ']';
   }
@@ -161,8 +172,8 @@ TEST(ScriptErrorMessage, EscapesEveryByteOutsidePrintableAscii) {
   EXPECT_EQ(host::escape_for_terminal("\x7F\x80"), "\\x7F\\x80");
 }
 
-// Each keystroke's line and script, kept one mark a line: a group's keys
-// are where its bracket opens, and a line costs one byte of marks.
+// Each keystroke's line and script: a group's keys are where its bracket
+// opens, and a line costs nothing beyond its keys.
 TEST(KeyScript, KeysKnowWhereTheyWereWritten) {
   host::KeyScript script;
   ASSERT_FALSE(host::parse_key_script("F1 F2\n\nsnap [a\nb] [\n]\n", script).has_value());
@@ -178,7 +189,7 @@ TEST(KeyScript, KeysKnowWhereTheyWereWritten) {
   std::string text;
   for (int i = 0; i < 1000; ++i) text += "1 \"23\"\n";
   ASSERT_FALSE(host::parse_key_script(text, lines).has_value());
-  EXPECT_EQ(lines.place_bytes(), 1000u);
+  EXPECT_LT(lines.stored_bytes(), 3000u + 64);
   EXPECT_EQ(lines.place_of_key(2999).line, 1000);
   EXPECT_EQ(lines.place_of_key(1500).line, 501);
 }
@@ -238,9 +249,9 @@ TEST(KeyScript, PiecesCutAnywhereFailAsTheWhole) {
   }
 }
 
-// Whatever the mix, no keystroke costs more than one 32-bit word, and a run
-// of lone keys half of one.
-TEST(KeyScript, KeepsAtMostFourBytesAKey) {
+// A step costs a byte for each key and a byte or two for its kind, its line
+// included, whatever the mix; so do keys of many different codes.
+TEST(KeyScript, KeepsAboutAByteAKey) {
   host::KeyScript script;
   ASSERT_FALSE(host::parse_key_script("a [b c] [d e f] [g] snap snap [] \"hij\"", script));
   EXPECT_EQ(script.key_count(), 10u);
@@ -249,33 +260,68 @@ TEST(KeyScript, KeepsAtMostFourBytesAKey) {
   std::size_t steps = 0;
   while (script.next_step(at)) ++steps;
   EXPECT_EQ(steps, 8u);  // a [b c] [d e f] g snap (twice) h i j
-  // a 1, [b c] 2, [d e f] 3, g 1, the snaps 1, "hij" 3
-  EXPECT_EQ(script.size(), 11u);
+  // Groups of every size up to a large one read back whole.
+  std::string groups, letters;
+  for (char ch = 'a'; ch <= 'z'; ++ch) {
+    letters += letters.empty() ? "" : " ";
+    letters += ch;
+    if (ch > 'a') groups += (groups.empty() ? "[" : " [") + letters + "]";
+  }
+  host::KeyScript sizes;
+  ASSERT_FALSE(host::parse_key_script(groups + "\n" + groups, sizes));
+  EXPECT_EQ(render(sizes), groups + " " + groups);
   host::KeyScript run;
   std::string keys;
-  for (int i = 0; i < 1000; ++i) keys += "1 ";
+  for (int i = 0; i < 1000; ++i) keys += "1\n";
   ASSERT_FALSE(host::parse_key_script(keys, run));
-  EXPECT_EQ(run.size(), 501u);
+  EXPECT_LT(run.stored_bytes(), 1000u + 64);
+  // 600 codes: past the first 124 each key's code takes a byte or two more.
+  host::KeyScript many;
+  std::string codes;
+  for (int round = 0; round < 2; ++round) {
+    for (int code = 1; code <= 600; ++code) {
+      char name[32];
+      std::snprintf(name, sizeof name, "key:%04X [key:%04X a]\n", code, code);
+      codes += name;
+    }
+  }
+  ASSERT_FALSE(host::parse_key_script(codes, many));
+  EXPECT_EQ(many.key_count(), 3600u);
+  EXPECT_LT(many.stored_bytes(), 3600u * 3);
+  EXPECT_EQ(render(many).substr(0, 30), "key:0001 [key:0001 a] key:0002");
 }
 
-// The memory a long script takes as it is read from a file: no more than 4
-// bytes a key, the text never held whole (glibc's heap figures; the
-// sanitizers' heap gives none).
-TEST(KeyScript, AMillionKeysReadInPiecesTakeUnderFourBytesEach) {
+// The memory a long script takes as it is read from a file, whatever its
+// shape: under 2 bytes a key, the text never held whole (glibc's heap
+// figures; the sanitizers' heap gives none).
+TEST(KeyScript, AMillionKeysReadInPiecesTakeUnderTwoBytesEach) {
+  struct Shape {
+    const char* name;
+    std::string line;
+    int lines;
+  };
   const std::string round =
       "1 2 3 4 Enter F3 F5 S-F3 5 6 Enter F9 F4 A-F2 S-F6 F7 S-F7 F8 A-F10 F2\n";
-  std::string text;
-  for (int i = 0; i < 60000; ++i) text += round;
-  const std::size_t before = mallinfo2().uordblks;
-  if (before == 0) GTEST_SKIP() << "no heap figures";
-  host::KeyScript script;
-  host::KeyScriptParser parser(script);
-  for (std::size_t at = 0; at < text.size(); at += 65536) {
-    ASSERT_FALSE(parser.feed(std::string_view(text).substr(at, 65536)));
+  std::string long_line;
+  for (int i = 0; i < 10000; ++i) long_line += "F5 ";
+  long_line += '\n';
+  for (const Shape& shape :
+       {Shape{"one a line", "F5\n", 1200000}, Shape{"a group of one a line", "[F5]\n", 1200000},
+        Shape{"a group of two a line", "[F5 F6]\n", 600000}, Shape{"20 a line", round, 60000},
+        Shape{"10,000 a line", long_line, 120}, Shape{"text", "\"1234\"\n", 300000}}) {
+    std::string text;
+    for (int i = 0; i < shape.lines; ++i) text += shape.line;
+    const std::size_t before = mallinfo2().uordblks;
+    if (before == 0) GTEST_SKIP() << "no heap figures";
+    host::KeyScript script;
+    host::KeyScriptParser parser(script);
+    for (std::size_t at = 0; at < text.size(); at += 65536) {
+      ASSERT_FALSE(parser.feed(std::string_view(text).substr(at, 65536)));
+    }
+    ASSERT_FALSE(parser.finish());
+    ASSERT_EQ(script.key_count(), 1200000u) << shape.name;
+    EXPECT_LT(mallinfo2().uordblks - before, script.key_count() * 2) << shape.name;
   }
-  ASSERT_FALSE(parser.finish());
-  ASSERT_EQ(script.key_count(), 1200000u);
-  EXPECT_LT(mallinfo2().uordblks - before, script.key_count() * 4);
 }
 
 // Scripts are read in order, each appending to the steps before it.
