@@ -192,7 +192,8 @@ const Option* find_option(std::string_view name) {
 // One option in the usage, with the options that need it alone inside its
 // brackets: [--gif FILE [--frame-ms N]].
 std::string usage_item(const Option& option) {
-  std::string item = "[" + with_argument(option);
+  std::string item = "[";
+  item += with_argument(option);
   for (const Option& other : option_table()) {
     if (other.needs.size() == 1 && other.needs[0] == option.name) item += " " + usage_item(other);
   }
@@ -209,7 +210,8 @@ std::string usage_line(Mode mode) {
       if (option.mode != group || option.name == "--headless" || option.needs.size() == 1) {
         continue;
       }
-      words += " " + glued(usage_item(option));
+      words += ' ';
+      words += glued(usage_item(option));
     }
   }
   std::string out = "  ";
@@ -412,7 +414,10 @@ std::optional<int> parse_escape_delay(std::string_view text) {
 }
 
 std::string quoted(std::string_view text) {
-  return "\"" + host::escape_for_terminal(text) + "\"";
+  std::string out = "\"";
+  out += host::escape_for_terminal(text);
+  out += '"';
+  return out;
 }
 
 }  // namespace app
