@@ -38,16 +38,26 @@ void Machine::discard_enhanced_keys() {
 }
 
 bool Machine::push_key(std::uint16_t key_code) {
-  const std::uint16_t tail = read_word(bda::segment, bda::kbd_tail);
-  const std::uint16_t next = next_slot(tail);
-  if (next == read_word(bda::segment, bda::kbd_head)) {
+  return push_keys({&key_code, 1}) == 0;
+}
+
+std::size_t Machine::push_keys(std::span<const std::uint16_t> key_codes) {
+  std::size_t dropped = 0;
+  for (const std::uint16_t key_code : key_codes) {
+    const std::uint16_t tail = read_word(bda::segment, bda::kbd_tail);
+    const std::uint16_t next = next_slot(tail);
+    if (next == read_word(bda::segment, bda::kbd_head)) {
+      ++dropped;
+      continue;
+    }
+    write_word(bda::segment, tail, key_code);
+    write_word(bda::segment, bda::kbd_tail, next);
+  }
+  if (dropped > 0) {
     ++beep_count_;
     if (host_) host_->speaker_started(*this, buffer_full_tone_hz);
-    return false;
   }
-  write_word(bda::segment, tail, key_code);
-  write_word(bda::segment, bda::kbd_tail, next);
-  return true;
+  return dropped;
 }
 
 int Machine::pending_keys() const {

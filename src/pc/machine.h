@@ -126,6 +126,11 @@ class Machine {
   // Returns false when the buffer is full: the keystroke is dropped and the
   // speaker beeps, as a PC BIOS does.
   bool push_key(std::uint16_t key_code);
+  // Keystrokes that arrive together (type-ahead, a burst from a terminal):
+  // each goes in as push_key puts it, and those that find the buffer full
+  // are dropped with one beep for them all, so that a burst sounds once
+  // however much of it is lost. Returns how many were dropped.
+  std::size_t push_keys(std::span<const std::uint16_t> key_codes);
   int pending_keys() const;
   bool input_ended() const { return keyboard_wait_.input_ended(); }
 

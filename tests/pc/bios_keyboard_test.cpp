@@ -101,6 +101,23 @@ TEST(BiosKeyboard, AFullBufferBeepsForEachKeyDropped) {
   EXPECT_EQ(read(m), 1);
 }
 
+// Keys that arrive together: those that find the buffer full are dropped
+// with one beep for them all; the ones that fit go in, in order.
+TEST(BiosKeyboard, ABurstThatOverflowsBeepsOnce) {
+  test_support::ScriptedHost host;
+  pc::Machine m(pc::Adapter::color, &host);
+  std::vector<std::uint16_t> burst;
+  for (std::uint16_t k = 1; k <= 17; ++k) burst.push_back(k);
+  EXPECT_EQ(m.push_keys(burst), 2u);
+  EXPECT_EQ(m.beep_count(), 1u);
+  EXPECT_EQ(host.tones().size(), 1u);
+  EXPECT_EQ(m.push_keys(std::vector<std::uint16_t>{0x99}), 1u);
+  EXPECT_EQ(m.beep_count(), 2u);
+  for (std::uint16_t k = 1; k <= 15; ++k) EXPECT_EQ(read(m), k);
+  EXPECT_EQ(m.push_keys(std::vector<std::uint16_t>{7, 8}), 0u);
+  EXPECT_EQ(m.beep_count(), 2u);
+}
+
 // Every call of the service first lets the host put in what has arrived,
 // as the keyboard interrupt would have by then; a flush then discards it.
 struct ArrivingHost : test_support::ScriptedHost {

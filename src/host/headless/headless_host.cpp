@@ -15,9 +15,11 @@ bool HeadlessHost::wait_for_input(pc::Machine& machine) {
       for (std::uint32_t i = 0; i < step->count; ++i) write_snapshot(machine, false);
       continue;
     }
-    // Beyond 15 keystrokes the buffer is full: it drops the rest and beeps
-    // for each, as the keyboard interrupt of a PC does with type-ahead.
-    script_.for_each_key(*step, [&machine](std::uint16_t key) { machine.push_key(key); });
+    // Beyond 15 keystrokes the buffer is full: it drops the rest with one
+    // beep for them all, as the terminal does with keys that come together.
+    burst_.clear();
+    script_.for_each_key(*step, [this](std::uint16_t key) { burst_.push_back(key); });
+    machine.push_keys(burst_);
     keys_delivered_ += step->count;
     return true;
   }

@@ -60,7 +60,8 @@ class HeadlessHost : public pc::Host {
   std::FILE* out_;
   std::function<void(const pc::Machine&)> on_snap_;
   std::function<ProgramRegisters()> read_registers_;
-  std::string buffer_;  // reused, so that a snapshot allocates nothing
+  std::string buffer_;                // reused, so that a snapshot allocates nothing
+  std::vector<std::uint16_t> burst_;  // the keys of a group, reused
   bool output_ok_ = true;
 };
 
