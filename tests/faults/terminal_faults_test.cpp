@@ -7,6 +7,7 @@
 
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <termios.h>
 
 #include <chrono>
 #include <csignal>
@@ -188,6 +189,32 @@ TEST_F(TerminalFaults, StoppedItGivesTheTerminalBackAndContinuedItTakesItAgain) 
   ASSERT_TRUE(raw);
   EXPECT_FALSE(pty::same_modes(*raw, session_->initial_modes()));
 
+  ASSERT_TRUE(session_->write(quit_key));
+  expect_exit(wait_exit(), 0);
+  expect_terminal_given_back();
+}
+
+// A SIGCONT that follows no stop changes nothing: not a byte is written.
+// One after a stop in which a shell put its own line modes back (as bash
+// does for a stopped job) takes the terminal again and repaints.
+TEST_F(TerminalFaults, AContinueWithoutAStopChangesNothing) {
+  START_CALBRIX(true);
+  session_->clear_output();
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(session_->send_signal(SIGCONT));
+  session_->read_until_quiet(milliseconds(300), wait_time);
+  EXPECT_EQ(session_->output(), "");
+  EXPECT_TRUE(answered(f5_key, "INC")) << "F5 was not answered";
+
+  ASSERT_TRUE(session_->send_signal(SIGSTOP));
+  ASSERT_TRUE(wait_for_state(session_->pid(), 'T')) << "calbrix did not stop";
+  ASSERT_EQ(tcsetattr(session_->master_fd(), TCSANOW, &session_->initial_modes()), 0);
+  session_->clear_output();
+  ASSERT_TRUE(session_->send_signal(SIGCONT));
+  EXPECT_TRUE(session_->read_until_contains(status_label, wait_time)) << "no repaint";
+  settle();
+  const auto raw = session_->modes();
+  ASSERT_TRUE(raw);
+  EXPECT_FALSE(pty::same_modes(*raw, session_->initial_modes()));
   ASSERT_TRUE(session_->write(quit_key));
   expect_exit(wait_exit(), 0);
   expect_terminal_given_back();

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/key_names.h"
 #include "host/terminal/key_bar.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_stuffer.h"
@@ -39,6 +40,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t read_chunk = 4096;
 // The pace of the screen: a frame of a 60 Hz display.
 constexpr auto frame_time = std::chrono::milliseconds(16);
+const std::uint16_t repaint_key = key_for_ascii('\x0C').value_or(0);  // Ctrl-L
 
 // Stands where the PC's keyboard, display, speaker and clock are: the
 // terminal's input decoded into keystrokes, the displayed page drawn, the
@@ -51,12 +53,10 @@ class TerminalHost final : public pc::Host {
 
   bool wait_for_input(pc::Machine& machine) override;
   void keyboard_polled(pc::Machine& machine) override;
+  // Every beep rings the bell; keys dropped together from a full buffer
+  // are one beep.
   void speaker_started(pc::Machine& /*machine*/, double /*frequency_hz*/) override {
-    if (typing_) {
-      buffer_overflowed_ = true;
-    } else if (options_.bell) {
-      screen_.bell();
-    }
+    if (options_.bell) screen_.bell();
   }
   void time_passed(pc::Machine& machine, std::uint64_t emulated_us) override;
   std::uint32_t clock_ticks() override;
@@ -83,10 +83,6 @@ class TerminalHost final : public pc::Host {
   TerminalOptions options_;
   KeyDecoder decoder_;
   KeyStuffer stuffer_;
-  // Keys typed go into the BIOS buffer; its beeps for full (one a key
-  // dropped) ring the bell once.
-  bool typing_ = false;
-  bool buffer_overflowed_ = false;
   bool hung_up_ = false;  // end of input: the terminal is gone
   Clock::time_point last_render_{};
   bool pushed_since_render_ = false;  // a pasted key has gone to the PC since the last render
@@ -211,9 +207,11 @@ void TerminalHost::handle_signals(const pc::Machine& machine) {
     terminal_signals::stop_process();
     screen_.resume();
     render(machine);
-  } else if (noted.continued) {
-    // Stopped from outside (SIGSTOP): the terminal may have been changed
-    // meanwhile, so it is taken again from scratch.
+  } else if (noted.continued && !screen_.modes_kept()) {
+    // Stopped from outside (SIGSTOP), and a shell took the terminal back
+    // meanwhile (its own line modes are in force): it is taken again from
+    // scratch. A SIGCONT that finds calbrix's own modes followed no stop
+    // that anyone acted on, and changes nothing.
     screen_.suspend();
     screen_.resume();
     render(machine);
@@ -247,17 +245,17 @@ void TerminalHost::take_keys(pc::Machine& machine, const std::vector<std::uint16
       continue;
     }
     if (is_leave_attempt(key)) screen_.say(leave_hint(screen_.utf8()));
+    // Ctrl-L repaints, as in every full-screen program, and is still the
+    // PC's key.
+    if (key == repaint_key) screen_.repaint();
     typed.push_back(key);
   }
   if (stuffer_.empty()) {
-    typing_ = true;
-    for (std::uint16_t key : typed) machine.push_key(key);
-    typing_ = false;
+    machine.push_keys(typed);
   } else {
     stuffer_.add(typed);
   }
   stuffer_.add(decoder_.take_pasted());
-  if (std::exchange(buffer_overflowed_, false) && options_.bell) screen_.bell();
 }
 
 // Signal handling and the crash handler, in place from before the terminal is

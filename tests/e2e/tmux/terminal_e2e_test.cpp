@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <initializer_list>
 #include <ostream>
 #include <stdexcept>
@@ -305,6 +306,27 @@ TEST_F(TerminalTest, ContinuedAfterAStopItRepaints) {
   EXPECT_EQ(calbrix.pane().display("#{alternate_on}#{keypad_flag}"), "11");
 }
 
+// Ctrl-L repaints the whole screen, so that text another program wrote on
+// the terminal goes, and still reaches the PC: key-code capture shows 260Ch.
+TEST_F(TerminalTest, CtrlLRepaintsAndIsStillThePcsKey) {
+  const std::vector<Snapshot> snapshots = headless("C-l snap C-F1 C-l snap");
+  Calbrix calbrix;
+  TmuxPane& pane = calbrix.pane();
+  ASSERT_TRUE(pane.wait_for_text("BASE:16"));
+  {
+    std::ofstream tty(pane.display("#{pane_tty}"));
+    tty << "\x1b[21;5HA STRAY WRITE" << std::flush;
+  }
+  ASSERT_TRUE(pane.wait_for_text("A STRAY WRITE"));
+  pane.send_keys({"C-l"});
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+  pane.send_keys({"C-F1"});
+  ASSERT_TRUE(pane.wait_for_text("Hit any key combination:"));
+  pane.send_keys({"C-l"});
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[1]), "");
+  EXPECT_TRUE(pane.wait_for_text("260C")) << pane.capture();
+}
+
 TEST_F(TerminalTest, TheSpeakerRingsTheBell) {
   Calbrix calbrix;
   TmuxPane& pane = calbrix.pane();
@@ -424,8 +446,8 @@ INSTANTIATE_TEST_SUITE_P(
         BurstCase{"F2TwiceDuringTheTitle", {"F2", "F2"}, "F2 F2", true},
         // Entry reads the pending digits; the flush comes only after Enter.
         BurstCase{"DigitsAndEnterDuringTheTitle", {"1", "2", "Enter", "3"}, "1 2 Enter 3", true},
-        // 15 fit: the 16th (Enter) and 17th are dropped with a beep each, the
-        // terminal rings once; entry still waits with its eight digits.
+        // 15 fit: the 16th (Enter) and 17th are dropped with one beep for
+        // both, as headless counts it; entry still waits with its eight digits.
         BurstCase{"OverflowingTheBuffer",
                   {"1", "2", "3", "4", "5", "6", "7", "8", "9", "a", "b", "c", "d", "e", "f",
                    "Enter", "F5"},
