@@ -38,7 +38,9 @@ bool names_utf8(std::string_view name) {
 }  // namespace
 
 std::optional<std::string> take_user_locale() {
-  if (!std::setlocale(LC_ALL, "")) std::setlocale(LC_CTYPE, "");
+  // Only the character set: the other categories would be read from their
+  // files for nothing (numbers and messages stay the C locale's).
+  std::setlocale(LC_CTYPE, "");
   const Requested requested = requested_locale();
   const char* codeset = nl_langinfo(CODESET);
   const bool utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;

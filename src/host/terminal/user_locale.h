@@ -6,8 +6,8 @@
 
 namespace host {
 
-// Takes the character set of the locale that LC_ALL, LC_CTYPE or LANG names
-// (a missing catalogue of another category does not stand in the way).
+// Takes the character set (LC_CTYPE alone) of the locale that LC_ALL,
+// LC_CTYPE or LANG names; every other category stays the C locale's.
 // When that locale asks for UTF-8 but is not installed, calbrix falls back
 // to ASCII look-alikes, and the result is a one-line warning saying so.
 std::optional<std::string> take_user_locale();

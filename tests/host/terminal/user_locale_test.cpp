@@ -65,4 +65,13 @@ TEST_F(UserLocale, OnlyTheCharacterSetCounts) {
   EXPECT_FALSE(host::take_user_locale());
 }
 
+// Only the character set comes from the environment.
+TEST_F(UserLocale, OnlyTheCharacterSetIsTaken) {
+  setenv("LC_ALL", "C.UTF-8", 1);
+  EXPECT_FALSE(host::take_user_locale());
+  EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C.UTF-8");
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  EXPECT_STREQ(std::setlocale(LC_MESSAGES, nullptr), "C");
+}
+
 }  // namespace
