@@ -198,7 +198,8 @@ std::string FrameComposer::picture_lines(std::span<const std::uint8_t> page,
     out += encoder_.normal_rendition();
     out += carriage_return_ + "\n";
   }
-  if (cursor.row == lines) out += encoder_.advance(std::clamp(cursor.col, 0, width - 1));
+  if (cursor.row == lines)
+    out += encoder_.advance(std::clamp(cursor.col, 0, std::max(0, width - 1)));
   encoder_.forget();
   return out;
 }

@@ -205,6 +205,17 @@ TEST(FrameComposer, ThePictureLeftIsPrintedAsLines) {
   EXPECT_EQ(out.find("first" + lines_end + lines_end), out.find("first")) << out;
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << "down to the cursor's row";
   EXPECT_TRUE(out.ends_with("\r\n\x1b[2C")) << out;
+  // On a terminal one column wide that wraps at once: no cell, no motion.
+  FrameComposer narrow(
+      [] {
+        host::TerminalCapabilities caps = xterm();
+        caps.defers_wrap = false;
+        return caps;
+      }(),
+      strings(false), pc::Adapter::mono, ColorDepth::none);
+  narrow.compose({page, hidden, 1, 1, "t", ""});
+  EXPECT_EQ(narrow.picture_lines(page, Cursor{4, 2, 6, 7, true}, false).find("first"),
+            std::string::npos);
   // Without an alternate screen: from the top of a cleared screen.
   EXPECT_EQ(c.picture_lines(page, Cursor{4, 2, 6, 7, true}, true).find(clear), 11u);
 }
