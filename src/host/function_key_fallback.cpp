@@ -16,6 +16,8 @@ std::optional<int> function_number(char c) {
   return c == '0' ? 10 : c - '0';
 }
 
+constexpr char screenshot_letter = 'p';
+
 // The modifier letters, in either case.
 std::optional<Modifier> fallback_modifier(char c) {
   switch (c) {
@@ -46,6 +48,8 @@ FallbackMatch undecided_or_none(bool window_open) {
 FallbackMatch match_fallback(std::string_view typed, bool window_open) {
   if (typed.empty()) return undecided_or_none(window_open);
   if (auto number = function_number(typed[0])) return function_key(1, *number, Modifier::plain);
+  // Lower case only: ESC P starts a terminal's DCS string.
+  if (typed[0] == screenshot_letter) return function_key(1, 12, Modifier::plain);
   if (auto modifier = fallback_modifier(typed[0])) {
     if (typed.size() == 1) return undecided_or_none(window_open);
     if (auto number = function_number(typed[1])) return function_key(2, *number, *modifier);

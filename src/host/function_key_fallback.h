@@ -1,8 +1,10 @@
 // The fallback for the function keys that a desktop, a terminal or a
 // browser keeps for itself (Alt-F1 on the Linux console, Ctrl-F4, F11):
 // Esc, then a digit, is F1-F9 (0 is F10); Esc, then s, c or a, then a
-// digit, is that function key with Shift, Ctrl or Alt. Each key counts
-// when it follows the one before within the window. One rule for every front end: the terminal
+// digit, is that function key with Shift, Ctrl or Alt; Esc, then p, is
+// F12, the screenshot key of the hosts that take screenshots, for the
+// terminals where F12 is another key or none. Each key counts when it
+// follows the one before within the window. One rule for every front end: the terminal
 // applies it to the bytes it reads, the web page to its keystrokes, so the
 // same keys typed at the same moments give the PC the same keystrokes.
 //

@@ -157,6 +157,7 @@ TEST(FallbackInBothFrontEnds, GivesTheSameKeystrokes) {
       {"Esc a 0", {{0, '\x1B'}, {1, 'a'}, {2, '0'}}, "A-F10"},
       {"only the first digit", {{0, '\x1B'}, {10, '1'}, {20, '2'}}, "F1 2"},
       {"Esc alone", {{0, '\x1B'}}, "Esc"},
+      {"Esc p, the screenshot key", {{0, '\x1B'}, {200, 'p'}}, host::key_name(pc::key::f(12))},
       {"Esc Esc 5", {{0, '\x1B'}, {10, '\x1B'}, {20, '5'}}, "Esc F5"},
       {"Esc Esc s 2", {{0, '\x1B'}, {10, '\x1B'}, {20, 's'}, {30, '2'}}, "Esc S-F2"},
       {"Esc Esc Esc 1", {{0, '\x1B'}, {10, '\x1B'}, {20, '\x1B'}, {30, '1'}}, "Esc Esc F1"},

@@ -26,10 +26,11 @@ bool is_final(unsigned char c) {
 }
 
 // ESC ] (OSC), ESC P (DCS), ESC _ (APC), ESC ^ (PM), ESC X (SOS): strings
-// that end with ST (ESC \) or, as xterm allows, BEL.
+// that end with ST (ESC \); an OSC, as xterm allows, with BEL too.
 bool introduces_string(unsigned char c) {
   return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X';
 }
+constexpr unsigned char osc_letter = ']';
 
 // The 8-bit forms of the sequences' introducers and of ST.
 namespace c1 {
@@ -42,6 +43,7 @@ bool is_control(unsigned char c) {
 bool introduces_string(unsigned char c) {
   return c == 0x9D || c == 0x90 || c == 0x9F || c == 0x9E || c == 0x98;
 }
+constexpr unsigned char osc = 0x9D;
 }  // namespace c1
 
 constexpr unsigned char bel = 0x07, can = 0x18, sub = 0x1A;
@@ -180,10 +182,12 @@ KeyDecoder::Step KeyDecoder::discard(std::string_view bytes, bool quiet) const {
   }
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c == bel || c == can || c == sub || (c == c1::st && discarding_ == Discard::c1_string)) {
+    // CAN and SUB cancel a string, as they cancel any sequence.
+    if (c == can || c == sub || (c == bel && ends_at_bel(discarding_)) ||
+        (c == c1::st && ends_at_c1_st(discarding_))) {
       return {i + 1, {}};
     }
-    if (c == c1::utf8_lead && discarding_ == Discard::utf8_c1_string) {
+    if (c == c1::utf8_lead && ends_at_utf8_st(discarding_)) {
       if (i + 1 == bytes.size()) return quiet ? Step{i + 1, {}} : Step{i, {}, discarding_};
       if (static_cast<unsigned char>(bytes[i + 1]) == c1::st) return {i + 2, {}};
     }
@@ -227,6 +231,7 @@ KeyDecoder::Step KeyDecoder::decode_c1(std::string_view bytes, bool in_utf8, boo
   if (c == c1::csi) return decode_c1_control_sequence(bytes, '[', quiet);
   if (c == c1::ss3) return decode_c1_control_sequence(bytes, 'O', quiet);
   if (c1::introduces_string(c)) {
+    if (c == c1::osc) return {1, {}, in_utf8 ? Discard::utf8_c1_osc : Discard::c1_osc};
     return {1, {}, in_utf8 ? Discard::utf8_c1_string : Discard::c1_string};
   }
   return {1, {}};
@@ -266,7 +271,7 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool quiet) c
   if (introduces_string(c)) {
     // Alone, it is what Alt and that key send.
     if (bytes.size() == 2) return quiet ? Step{2, alt_key_for_byte(c)} : Step{};
-    return {2, {}, Discard::string};
+    return {2, {}, c == osc_letter ? Discard::osc : Discard::string};
   }
   if (c == escape) {
     // Esc, Esc, digit: the fallback starts at the second Esc, and the

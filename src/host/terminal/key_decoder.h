@@ -18,7 +18,7 @@ namespace host {
 // as soon as they are certain. An escape sequence is looked up whole in the
 // table; one that is not there is dropped whole, never typed as stray
 // characters: control sequences (CSI, SS3) by their syntax, control strings
-// (OSC, DCS, APC, PM, SOS: a terminal's replies) up to their terminator, in
+// (OSC, DCS, APC, PM, SOS: a terminal's replies) up to their ST (BEL ends an OSC too), in
 // their 7-bit and 8-bit (C1) forms, however they are split across reads
 // within the escape delay. Characters beyond ASCII are dropped whole too. Esc alone is certain only
 // once the terminal has been quiet for the escape delay (ESCDELAY, as ncurses programs have it): a
@@ -67,10 +67,29 @@ class KeyDecoder {
  private:
   // What the bytes to come continue, once the start of a sequence has been
   // dropped: a control sequence too long to wait for (CSI, or SS3, which
-  // takes no intermediate bytes), or a control string (introduced by ESC, or
-  // by a C1 byte, which lets the C1 ST end it too, or by a C1 control in
-  // UTF-8, which the ST in UTF-8 ends).
-  enum class Discard { nothing, control_sequence, ss3_sequence, string, c1_string, utf8_c1_string };
+  // takes no intermediate bytes), or a control string. A string ends at ST
+  // in the form of its introducer (ESC \ always; 9Ch too after a C1 byte,
+  // C2h 9Ch after a C1 control in UTF-8), and an OSC at BEL as well.
+  enum class Discard {
+    nothing,
+    control_sequence,
+    ss3_sequence,
+    string,
+    osc,
+    c1_string,
+    c1_osc,
+    utf8_c1_string,
+    utf8_c1_osc,
+  };
+  static constexpr bool ends_at_bel(Discard d) {
+    return d == Discard::osc || d == Discard::c1_osc || d == Discard::utf8_c1_osc;
+  }
+  static constexpr bool ends_at_c1_st(Discard d) {
+    return d == Discard::c1_string || d == Discard::c1_osc;
+  }
+  static constexpr bool ends_at_utf8_st(Discard d) {
+    return d == Discard::utf8_c1_string || d == Discard::utf8_c1_osc;
+  }
 
   struct Step {
     std::size_t length = 0;  // bytes taken; 0: wait for more

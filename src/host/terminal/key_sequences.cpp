@@ -110,8 +110,9 @@ unsigned modifiers_of_parameter(int m) {
 std::optional<std::uint16_t> vt_function_key(std::size_t index, unsigned modifiers,
                                              TerminalFamily family) {
   const int f = static_cast<int>(index) + 1;
-  // Shift-F1 is F11 to rxvt and F13 to the Linux console and xterm.
-  const int unshifted = family == TerminalFamily::rxvt ? pc_function_keys - 2 : pc_function_keys;
+  // Shift-F1 is F11 to rxvt and the Linux console, F13 to xterm.
+  const int unshifted =
+      family == TerminalFamily::f11_is_shift_f1 ? pc_function_keys - 2 : pc_function_keys;
   if (f <= unshifted) return function_key(f, modifiers);
   const int shifted = f - unshifted;
   if (shifted > pc_function_keys) return std::nullopt;
@@ -206,7 +207,20 @@ std::optional<std::uint16_t> with_alt(std::uint16_t key_code) {
 }
 
 TerminalFamily family_for_term(std::string_view term) {
-  return term.starts_with("rxvt") ? TerminalFamily::rxvt : TerminalFamily::standard;
+  // GNU screen's screen.NAME is screen inside the terminal NAME, whose
+  // function keys it passes on as they come.
+  if (term.starts_with("screen.")) term.remove_prefix(std::string_view("screen.").size());
+  // rxvt and its offspring; every variant of the Linux console, and the
+  // consoles that read its keyboard (kon, jfbterm); PuTTY's default keys.
+  constexpr std::string_view families[] = {"rxvt", "Eterm", "aterm", "linux", "putty"};
+  constexpr std::string_view names[] = {"kon", "kon2", "jfbterm"};
+  for (std::string_view family : families) {
+    if (term.starts_with(family)) return TerminalFamily::f11_is_shift_f1;
+  }
+  for (std::string_view name : names) {
+    if (term == name) return TerminalFamily::f11_is_shift_f1;
+  }
+  return TerminalFamily::standard;
 }
 
 std::vector<KeySequence> builtin_key_sequences(TerminalFamily family) {

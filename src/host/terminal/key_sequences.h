@@ -38,10 +38,13 @@ std::uint16_t function_key(int number, unsigned modifiers);
 // code that no key gives comes back unchanged.
 std::optional<std::uint16_t> with_alt(std::uint16_t key_code);
 
-// Where rxvt and the Linux console disagree on ESC [ 23~ to ESC [ 34~, the
-// terminal type decides: rxvt counts Shift-F1 as F11, the console's keymaps
-// (and terminfo's convention) as F13.
-enum class TerminalFamily { standard, rxvt };
+// What ESC [ 23~ to ESC [ 34~ (F11 to F20) are, the terminal type decides.
+// On most terminals, as in xterm, they are F11, F12 and Shift-F1 to
+// Shift-F8 (terminfo's convention: kf13 is Shift-F1). Where Shift-F1 to
+// Shift-F10 send F11 to F20 (rxvt and urxvt, the Linux console's keymap,
+// PuTTY), they are Shift-F1 to Shift-F10, and F11 and F12, which send the
+// same bytes, are Shift-F1 and Shift-F2 there.
+enum class TerminalFamily { standard, f11_is_shift_f1 };
 TerminalFamily family_for_term(std::string_view term);
 
 // Everything calbrix decodes whatever terminfo says: the xterm encoding, the

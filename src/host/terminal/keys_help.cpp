@@ -23,7 +23,9 @@ std::string terminal_keys_help() {
          "Each key within 1.5 seconds of the one before (--esc-delay or ESCDELAY\n"
          "change the time).\n"
          "Which register each key reads and writes: man calbrix, section REGISTERS.\n"
-         "F12 writes a screenshot of the PC's screen as a PNG (see --shot-dir).\n";
+         "F12, or Esc and then p, writes a screenshot of the PC's screen as a PNG\n"
+         "(see --shot-dir); where F12 sends Shift-F2's bytes (urxvt, the Linux\n"
+         "console), only Esc p does.\n";
 }
 
 }  // namespace host

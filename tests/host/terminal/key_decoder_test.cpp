@@ -70,7 +70,7 @@ TEST_P(DecodeTest, GivesTheKeyCodes) {
 }
 
 const std::string esc = "\x1B";
-const auto rxvt = host::TerminalFamily::rxvt;
+const auto f11_is_shift_f1 = host::TerminalFamily::f11_is_shift_f1;
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, DecodeTest,
@@ -98,22 +98,26 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Konsole Ctrl-F2 as ESC O 5 Q", esc + "O5Q", {0x5F00}},
         DecodeCase{"SS3 Shift-F1 as ESC O 1;2 P", esc + "O1;2P", {0x5400}},
         // rxvt
-        DecodeCase{"rxvt F1", esc + "[11~", {0x3B00}, rxvt},
-        DecodeCase{"rxvt Ctrl-F1", esc + "[11^", {0x5E00}, rxvt},
-        DecodeCase{"rxvt Shift-F2 with $", esc + "[12$", {0x5500}, rxvt},
-        DecodeCase{"rxvt Ctrl-Shift-F10 is Ctrl-F10", esc + "[21@", {0x6700}, rxvt},
-        DecodeCase{"rxvt Shift-F1 as F11", esc + "[23~", {0x5400}, rxvt},
-        DecodeCase{"rxvt Shift-F3 as F13", esc + "[25~", {0x5600}, rxvt},
-        DecodeCase{"rxvt Shift-F10 as F20", esc + "[34~", {0x5D00}, rxvt},
-        DecodeCase{"rxvt Ctrl-Shift-F1 is Ctrl-F1", esc + "[23^", {0x5E00}, rxvt},
+        DecodeCase{"rxvt F1", esc + "[11~", {0x3B00}, f11_is_shift_f1},
+        DecodeCase{"rxvt Ctrl-F1", esc + "[11^", {0x5E00}, f11_is_shift_f1},
+        DecodeCase{"rxvt Shift-F2 with $", esc + "[12$", {0x5500}, f11_is_shift_f1},
+        DecodeCase{"rxvt Ctrl-Shift-F10 is Ctrl-F10", esc + "[21@", {0x6700}, f11_is_shift_f1},
+        DecodeCase{"rxvt Shift-F1 as F11", esc + "[23~", {0x5400}, f11_is_shift_f1},
+        DecodeCase{"rxvt Shift-F3 as F13", esc + "[25~", {0x5600}, f11_is_shift_f1},
+        DecodeCase{"rxvt Shift-F10 as F20", esc + "[34~", {0x5D00}, f11_is_shift_f1},
+        DecodeCase{"rxvt Ctrl-Shift-F1 is Ctrl-F1", esc + "[23^", {0x5E00}, f11_is_shift_f1},
         DecodeCase{"rxvt's suffixes in any terminal", esc + "[11^", {0x5E00}},
         // the Linux console
         DecodeCase{"console F1", esc + "[[A", {0x3B00}},
         DecodeCase{"console F5", esc + "[[E", {0x3F00}},
-        DecodeCase{"console Shift-F1 as F13", esc + "[25~", {0x5400}},
-        DecodeCase{"console Shift-F2 as F14", esc + "[26~", {0x5500}},
-        DecodeCase{"console Shift-F3 as F15", esc + "[28~", {0x5600}},
-        DecodeCase{"console Shift-F8 as F20", esc + "[34~", {0x5B00}},
+        DecodeCase{"console Shift-F1 as F11", esc + "[23~", {0x5400}, f11_is_shift_f1},
+        DecodeCase{"console Shift-F3 as F13", esc + "[25~", {0x5600}, f11_is_shift_f1},
+        DecodeCase{"console Shift-F10 as F20", esc + "[34~", {0x5D00}, f11_is_shift_f1},
+        // elsewhere F13 to F20 are Shift-F1 to Shift-F8, as terminfo counts
+        DecodeCase{"F13 as Shift-F1", esc + "[25~", {0x5400}},
+        DecodeCase{"F14 as Shift-F2", esc + "[26~", {0x5500}},
+        DecodeCase{"F15 as Shift-F3", esc + "[28~", {0x5600}},
+        DecodeCase{"F20 as Shift-F8", esc + "[34~", {0x5B00}},
         // Alt as an ESC prefix
         DecodeCase{"Alt-F1 as ESC ESC O P", esc + esc + "OP", {0x6800}},
         DecodeCase{"ESC before Shift-F1 is Alt-F1", esc + esc + "[1;2P", {0x6800}},
@@ -138,6 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Esc c 2 is Ctrl-F2", esc + "c2", {0x5F00}},
         DecodeCase{"Esc a 0 is Alt-F10", esc + "a0", {0x7100}},
         DecodeCase{"Esc S 5 is Shift-F5", esc + "S5", {0x5800}},
+        DecodeCase{"Esc p is F12, the screenshot key", esc + "p", {0x8600}},
+        DecodeCase{"Esc P starts a DCS", esc + "P" + "7", {}},
         DecodeCase{"Esc s alone is Alt-S", esc + "s", {0x1F00}},
         DecodeCase{"Esc Esc 1 is Esc and F1", esc + esc + "1", {0x011B, 0x3B00}},
         DecodeCase{"Esc Esc a 2 is Esc and Alt-F2", esc + esc + "a2", {0x011B, 0x6900}},
@@ -195,6 +201,33 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"a key after a string", esc + "]0;x\x07" + "5", {0x0635}},
         DecodeCase{"an ESC ends a string unfinished", esc + "]0;12ab" + esc + "OP", {0x3B00}},
         DecodeCase{"CAN ends a string", esc + "P12\x18" + "7", {0x0837}},
+        // BEL ends an OSC only: DCS, SOS, PM and APC hold it and run to ST.
+        DecodeCase{"a DCS holding a BEL", esc + "P12\x07" + "34" + esc + "\\7\r", {0x0837, 0x1C0D}},
+        DecodeCase{"an APC holding a BEL", esc + "_a\x07" + "b" + esc + "\\7", {0x0837}},
+        DecodeCase{"a PM holding a BEL", esc + "^a\x07" + "b" + esc + "\\7", {0x0837}},
+        DecodeCase{"an SOS holding a BEL", esc + "Xa\x07" + "b" + esc + "\\7", {0x0837}},
+        DecodeCase{"an 8-bit DCS holding a BEL",
+                   "\x90"
+                   "1\x07"
+                   "2\x9C"
+                   "7",
+                   {0x0837}},
+        DecodeCase{"a UTF-8 APC holding a BEL",
+                   "\xC2\x9F"
+                   "1\x07"
+                   "2\xC2\x9C"
+                   "7",
+                   {0x0837}},
+        DecodeCase{"an 8-bit OSC ended by BEL",
+                   "\x9D"
+                   "0;x\x07"
+                   "7",
+                   {0x0837}},
+        DecodeCase{"a UTF-8 OSC ended by BEL",
+                   "\xC2\x9D"
+                   "0;x\x07"
+                   "7",
+                   {0x0837}},
         DecodeCase{"ESC ] alone is Alt-]", esc + "]", {*host::with_alt(*host::key_for_byte(']'))}},
         // 8-bit controls
         DecodeCase{"an 8-bit CSI F5",
@@ -339,6 +372,11 @@ TEST(KeyDecoder, EveryFormSplitAnywhereGivesWhatItGivesWhole) {
       {esc + "]0;12ab\x07", names({})},
       {esc + "]11;rgb:0000/0000/0000" + esc + "\\", names({})},
       {esc + "P1$r0m" + esc + "\\", names({})},
+      {esc +
+           "P1\x07"
+           "2" +
+           esc + "\\",
+       names({})},
       {esc + "_Gi=1;OK" + esc + "\\", names({})},
       {esc + "^pm" + esc + "\\", names({})},
       {esc + "Xsos" + esc + "\\", names({})},
@@ -420,10 +458,16 @@ TEST(KeyDecoder, TerminfoFunctionKeysFollowTheConvention) {
   }
 }
 
-TEST(KeyDecoder, RxvtIsTakenFromTheTerminalType) {
-  EXPECT_EQ(host::family_for_term("rxvt-unicode-256color"), host::TerminalFamily::rxvt);
-  EXPECT_EQ(host::family_for_term("linux"), host::TerminalFamily::standard);
-  EXPECT_EQ(host::family_for_term("xterm-256color"), host::TerminalFamily::standard);
+TEST(KeyDecoder, TheFamilyIsTakenFromTheTerminalType) {
+  for (const char* term : {"rxvt-unicode-256color", "rxvt", "linux", "linux-16color", "putty",
+                           "Eterm-color", "screen.linux", "screen.rxvt", "kon"}) {
+    EXPECT_EQ(host::family_for_term(term), f11_is_shift_f1) << term;
+  }
+  for (const char* term :
+       {"xterm-256color", "st-256color", "xterm-kitty", "alacritty", "tmux-256color", "screen",
+        "screen.xterm-256color", "konsole", "eterm", "mrxvt", ""}) {
+    EXPECT_EQ(host::family_for_term(term), host::TerminalFamily::standard) << term;
+  }
 }
 
 }  // namespace

@@ -68,6 +68,9 @@ std::optional<std::string> xterm_bytes(std::string_view label, key::Modifier m) 
       case M::shift:
         return std::string(1, shift);
       case M::alt:
+        // ESC p is the screenshot key and ESC P starts a DCS: Alt-P has no
+        // bytes of its own.
+        if (label[0] == 'P') return std::nullopt;
         // ESC and a digit is the function-key fallback: Alt-Shift-1 (ESC !)
         // is how a terminal user types Alt-1.
         return esc + (label[0] >= '0' && label[0] <= '9' ? shift : plain);
