@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "pc/utf8.h"
+
 namespace pc {
 
 namespace {
@@ -46,29 +48,13 @@ constexpr std::array<char32_t, 256> glyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
 };
 
-// Every glyph lies in the Basic Multilingual Plane, so three bytes suffice.
-struct Utf8Glyph {
-  char bytes[3];
-  std::uint8_t length;
-};
-
-constexpr Utf8Glyph encode(char32_t cp) {
-  if (cp < 0x80) return {{static_cast<char>(cp), 0, 0}, 1};
-  if (cp < 0x800) {
-    return {{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F)), 0}, 2};
-  }
-  return {{static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-           static_cast<char>(0x80 | (cp & 0x3F))},
-          3};
-}
-
-constexpr std::array<Utf8Glyph, 256> make_utf8_table() {
-  std::array<Utf8Glyph, 256> table{};
-  for (std::size_t i = 0; i < glyphs.size(); ++i) table[i] = encode(glyphs[i]);
+constexpr std::array<utf8::Encoded, 256> make_utf8_table() {
+  std::array<utf8::Encoded, 256> table{};
+  for (std::size_t i = 0; i < glyphs.size(); ++i) table[i] = utf8::encode(glyphs[i]);
   return table;
 }
 
-constexpr std::array<Utf8Glyph, 256> utf8_glyphs = make_utf8_table();
+constexpr std::array<utf8::Encoded, 256> utf8_glyphs = make_utf8_table();
 
 }  // namespace
 
@@ -77,7 +63,7 @@ char32_t cp437_to_unicode(std::uint8_t ch) {
 }
 
 std::string_view cp437_to_utf8(std::uint8_t ch) {
-  const Utf8Glyph& glyph = utf8_glyphs[ch];
+  const utf8::Encoded& glyph = utf8_glyphs[ch];
   return {glyph.bytes, glyph.length};
 }
 

@@ -5,6 +5,7 @@
 
 #include "host/function_key_fallback.h"
 #include "pc/keyboard_codes.h"
+#include "pc/utf8.h"
 
 namespace host {
 
@@ -47,10 +48,6 @@ constexpr unsigned char osc = 0x9D;
 }  // namespace c1
 
 constexpr unsigned char bel = 0x07, can = 0x18, sub = 0x1A;
-
-bool is_continuation(unsigned char c) {
-  return c >= 0x80 && c <= 0xBF;
-}
 
 std::optional<std::uint16_t> alt_key_for_byte(unsigned char c) {
   if (auto key = key_for_byte(c)) return with_alt(*key);
@@ -211,11 +208,10 @@ KeyDecoder::Step KeyDecoder::decode_high_byte(std::string_view bytes, bool quiet
     if (step.length > 0) ++step.length;
     return step;
   }
-  if (c >= 0xC2 && c <= 0xF4) {
-    const std::size_t length = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  if (const std::size_t length = pc::utf8::length_of(c); length > 1) {
     std::size_t i = 1;
     while (i < length && i < bytes.size() &&
-           is_continuation(static_cast<unsigned char>(bytes[i]))) {
+           pc::utf8::is_continuation(static_cast<unsigned char>(bytes[i]))) {
       ++i;
     }
     if (i < length && i == bytes.size() && !quiet) return {};  // the rest may still come

@@ -10,34 +10,14 @@
 #include <ctime>
 #include <utility>
 
+#include "pc/utf8.h"
+
 namespace host {
 
 namespace {
 
-// The length of the UTF-8 character that `lead` starts, or 0 when it
-// starts none.
-std::size_t utf8_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-bool continuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
-// What may follow a lead byte: no overlong form, no surrogate, nothing past
-// U+10FFFF.
-bool second_byte_allowed(unsigned char lead, unsigned char second) {
-  if (!continuation(second)) return false;
-  if (lead == 0xE0) return second >= 0xA0;
-  if (lead == 0xED) return second < 0xA0;
-  if (lead == 0xF0) return second >= 0x90;
-  if (lead == 0xF4) return second < 0x90;
-  return true;
-}
+using pc::utf8::is_continuation;
+using pc::utf8::second_byte_allowed;
 
 unsigned char byte_at(std::string_view bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]);
@@ -49,7 +29,7 @@ bool valid_utf8_at(std::string_view bytes, std::size_t at, std::size_t length) {
   if (length == 1) return true;
   if (!second_byte_allowed(byte_at(bytes, at), byte_at(bytes, at + 1))) return false;
   for (std::size_t i = 2; i < length; ++i) {
-    if (!continuation(byte_at(bytes, at + i))) return false;
+    if (!is_continuation(byte_at(bytes, at + i))) return false;
   }
   return true;
 }
@@ -77,7 +57,8 @@ std::string json_string_body(std::string_view bytes) {
     } else if (byte < 0x80) {
       out += static_cast<char>(byte);
       ++i;
-    } else if (const std::size_t length = utf8_length(byte); valid_utf8_at(bytes, i, length)) {
+    } else if (const std::size_t length = pc::utf8::length_of(byte);
+               valid_utf8_at(bytes, i, length)) {
       out.append(bytes.substr(i, length));
       i += length;
     } else {
@@ -93,13 +74,13 @@ std::size_t incomplete_utf8_tail(std::string_view bytes) {
   for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
     const std::size_t at = bytes.size() - back;
     const unsigned char lead = byte_at(bytes, at);
-    if (continuation(lead)) continue;
-    const std::size_t length = utf8_length(lead);
+    if (is_continuation(lead)) continue;
+    const std::size_t length = pc::utf8::length_of(lead);
     if (length <= back) return 0;  // complete, or no character's start
     // Only a start that can still become a valid character waits.
     if (back >= 2 && !second_byte_allowed(lead, byte_at(bytes, at + 1))) return 0;
     for (std::size_t i = 2; i < back; ++i) {
-      if (!continuation(byte_at(bytes, at + i))) return 0;
+      if (!is_continuation(byte_at(bytes, at + i))) return 0;
     }
     return back;
   }
