@@ -25,8 +25,9 @@ namespace {
 
 using Clock = host::KeyDecoder::Clock;
 
-// A fresh decoder for each input, copied from one built once: building the
-// table costs far more than decoding a few hundred bytes.
+// A fresh decoder for each input, copied from one built once: copies share
+// its table, which costs far more to build than a few hundred bytes to
+// decode.
 host::KeyDecoder fresh_decoder(host::TerminalFamily family) {
   static const host::KeyDecoder standard(
       host::builtin_key_sequences(host::TerminalFamily::standard));

@@ -56,16 +56,63 @@ std::optional<std::uint16_t> alt_key_for_byte(unsigned char c) {
 
 }  // namespace
 
+struct KeyDecoder::Table {
+  struct Entry {
+    std::string_view bytes;  // in `sequences`
+    std::uint16_t key_code;
+  };
+  std::vector<KeySequence> sequences;
+  std::vector<Entry> entries;  // sorted by bytes, each bytes once
+  std::size_t longest = 0;
+
+  explicit Table(std::vector<KeySequence> all) : sequences(std::move(all)) {
+    entries.reserve(sequences.size());
+    for (const KeySequence& s : sequences) {
+      // Single bytes are keys of their own; only escape sequences are looked up.
+      if (s.bytes.size() >= 2 && s.bytes[0] == escape) entries.push_back({s.bytes, s.key_code});
+    }
+    // Stable, so that of equal bytes the first stays first and is kept.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.bytes < b.bytes; });
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                              [](const Entry& a, const Entry& b) { return a.bytes == b.bytes; }),
+                  entries.end());
+    for (const Entry& e : entries) longest = std::max(longest, e.bytes.size());
+  }
+
+  // The first entry whose bytes are not less than `bytes`.
+  std::vector<Entry>::const_iterator lower_bound(std::string_view bytes) const {
+    return std::lower_bound(entries.begin(), entries.end(), bytes,
+                            [](const Entry& e, std::string_view b) { return e.bytes < b; });
+  }
+  const Entry* find(std::string_view bytes) const {
+    const auto it = lower_bound(bytes);
+    return it != entries.end() && it->bytes == bytes ? &*it : nullptr;
+  }
+  // Whether a longer entry starts with `bytes`.
+  bool extends(std::string_view bytes) const {
+    auto it = lower_bound(bytes);
+    if (it != entries.end() && it->bytes == bytes) ++it;
+    return it != entries.end() && it->bytes.starts_with(bytes);
+  }
+};
+
 KeyDecoder::KeyDecoder(const std::vector<KeySequence>& sequences,
                        std::chrono::milliseconds escape_delay)
-    : escape_delay_(escape_delay) {
-  for (const KeySequence& s : sequences) {
-    // Single bytes are keys of their own; only escape sequences are looked up.
-    if (s.bytes.size() < 2 || s.bytes[0] != escape) continue;
-    if (table_.emplace(s.bytes, s.key_code).second) {
-      longest_entry_ = std::max(longest_entry_, s.bytes.size());
-    }
-  }
+    : table_(std::make_shared<const Table>(sequences)), escape_delay_(escape_delay) {}
+
+KeyDecoder::KeyDecoder(TerminalFamily family, std::vector<KeySequence> more,
+                       std::chrono::milliseconds escape_delay)
+    : make_table_([family, more = std::move(more)] {
+        std::vector<KeySequence> all = builtin_key_sequences(family);
+        all.insert(all.end(), more.begin(), more.end());
+        return std::make_shared<const Table>(std::move(all));
+      }),
+      escape_delay_(escape_delay) {}
+
+const KeyDecoder::Table& KeyDecoder::table() const {
+  if (!table_) table_ = make_table_();
+  return *table_;
 }
 
 std::vector<std::uint16_t> KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
@@ -246,18 +293,16 @@ KeyDecoder::Step KeyDecoder::decode_c1_control_sequence(std::string_view bytes, 
 }
 
 bool KeyDecoder::extends_to_table_entry(std::string_view bytes) const {
-  auto it = table_.lower_bound(bytes);
-  if (it != table_.end() && it->first == bytes) ++it;
-  return it != table_.end() && it->first.starts_with(bytes);
+  return table().extends(bytes);
 }
 
 // `bytes` starts with ESC.
 KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool quiet) const {
-  for (std::size_t len = std::min(bytes.size(), longest_entry_); len >= 2; --len) {
-    auto it = table_.find(bytes.substr(0, len));
-    if (it == table_.end()) continue;
+  for (std::size_t len = std::min(bytes.size(), table().longest); len >= 2; --len) {
+    const Table::Entry* entry = table().find(bytes.substr(0, len));
+    if (!entry) continue;
     if (len == bytes.size() && !quiet && extends_to_table_entry(bytes)) return {};
-    return {len, it->second};
+    return {len, entry->key_code};
   }
   if (!quiet && extends_to_table_entry(bytes)) return {};
   if (bytes.size() == 1) return quiet ? Step{1, escape_key} : Step{};

@@ -3,7 +3,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <map>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,11 @@ class KeyDecoder {
   // Where two entries have the same bytes, the first one counts.
   explicit KeyDecoder(const std::vector<KeySequence>& sequences,
                       std::chrono::milliseconds escape_delay = default_escape_delay);
+  // The built-in sequences of `family`, then `more` (terminfo's): made into
+  // the table only when the first escape sequence is looked up, so that
+  // building it is not on the way to the program's first frame.
+  KeyDecoder(TerminalFamily family, std::vector<KeySequence> more,
+             std::chrono::milliseconds escape_delay = default_escape_delay);
 
   // Bytes that arrived at `now`; returns the keys they complete.
   std::vector<std::uint16_t> feed(std::string_view bytes, Clock::time_point now);
@@ -108,8 +114,12 @@ class KeyDecoder {
   Step discard(std::string_view bytes, bool quiet) const;
   bool extends_to_table_entry(std::string_view bytes) const;
 
-  std::map<std::string, std::uint16_t, std::less<>> table_;
-  std::size_t longest_entry_ = 0;
+  // The escape sequences sorted by their bytes, each once; copies of a
+  // decoder share it.
+  struct Table;
+  const Table& table() const;
+  mutable std::shared_ptr<const Table> table_;
+  std::function<std::shared_ptr<const Table>()> make_table_;
   std::chrono::milliseconds escape_delay_;
   std::string pending_;
   Discard discarding_ = Discard::nothing;

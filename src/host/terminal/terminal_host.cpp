@@ -47,9 +47,11 @@ const std::uint16_t repaint_key = key_for_ascii('\x0C').value_or(0);  // Ctrl-L
 // bell for the speaker, the local time for the tick count.
 class TerminalHost final : public pc::Host {
  public:
-  TerminalHost(TerminalScreen& screen, const TerminalOptions& options,
-               const std::vector<KeySequence>& sequences)
-      : screen_(screen), options_(options), decoder_(sequences, options.escape_delay) {}
+  TerminalHost(TerminalScreen& screen, const TerminalOptions& options, TerminalFamily family,
+               std::vector<KeySequence> terminfo_keys)
+      : screen_(screen),
+        options_(options),
+        decoder_(family, std::move(terminfo_keys), options.escape_delay) {}
 
   bool wait_for_input(pc::Machine& machine) override;
   void keyboard_polled(pc::Machine& machine) override;
@@ -302,9 +304,8 @@ int run_terminal(const TerminalOptions& options,
   }
 
   const char* term = std::getenv("TERM");
-  std::vector<KeySequence> sequences = builtin_key_sequences(family_for_term(term ? term : ""));
-  for (KeySequence& s : screen->terminfo_key_sequences()) sequences.push_back(std::move(s));
-  TerminalHost host(*screen, options, sequences);
+  TerminalHost host(*screen, options, family_for_term(term ? term : ""),
+                    screen->terminfo_key_sequences());
 
   pc::Machine machine(options.adapter, &host);
   host.reset_pace(machine);

@@ -425,13 +425,21 @@ TEST(KeyDecoder, FinishResolvesWhatIsPending) {
   EXPECT_EQ(names(decoder.finish()), "Esc");
 }
 
+// Given whole, or as the terminal host gives it (the built-in table made
+// when first needed, terminfo's keys after it).
 TEST(KeyDecoder, TerminfoSequencesAddToTheTableWithoutOverriding) {
+  const std::vector<host::KeySequence> terminfo = {
+      {esc + "OP", 0x1234},   // already known: F1 stays
+      {esc + "[[F", 0x4000},  // new
+      {esc + "[[F", 0x4100},  // the first of two counts
+  };
   std::vector<host::KeySequence> table =
       host::builtin_key_sequences(host::TerminalFamily::standard);
-  table.push_back({esc + "OP", 0x1234});   // already known: F1 stays
-  table.push_back({esc + "[[F", 0x4000});  // new
-  KeyDecoder decoder(table);
-  EXPECT_EQ(names(decode_all(decoder, esc + "OP" + esc + "[[F")), "F1 F6");
+  table.insert(table.end(), terminfo.begin(), terminfo.end());
+  KeyDecoder whole(table);
+  KeyDecoder lazy(host::TerminalFamily::standard, terminfo);
+  EXPECT_EQ(names(decode_all(whole, esc + "OP" + esc + "[[F")), "F1 F6");
+  EXPECT_EQ(names(decode_all(lazy, esc + "OP" + esc + "[[F")), "F1 F6");
 }
 
 TEST(KeyDecoder, TerminfoFunctionKeysFollowTheConvention) {

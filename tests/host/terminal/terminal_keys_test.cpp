@@ -154,12 +154,12 @@ class ChartKeys : public testing::TestWithParam<Terminal> {
   }
 
  private:
-  static std::vector<host::KeySequence> sequences(const Terminal& t) {
-    std::vector<host::KeySequence> all = host::builtin_key_sequences(host::family_for_term(t.term));
-    for (int n = 1; n <= 20; ++n) all.push_back({t.kf(n), *host::terminfo_function_key(n)});
-    return all;
+  static std::vector<host::KeySequence> terminfo(const Terminal& t) {
+    std::vector<host::KeySequence> keys;
+    for (int n = 1; n <= 20; ++n) keys.push_back({t.kf(n), *host::terminfo_function_key(n)});
+    return keys;
   }
-  host::KeyDecoder decoder_{sequences(GetParam())};
+  host::KeyDecoder decoder_{host::family_for_term(GetParam().term), terminfo(GetParam())};
 };
 
 // F1-F10 alone and with Shift, Alt; Ctrl-F1 and Ctrl-F2.
