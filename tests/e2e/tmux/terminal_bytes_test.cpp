@@ -135,5 +135,14 @@ TEST(TerminalBytes, NoBellSendsNoBellForTheTitleNorADivisionByZero) {
   }
 }
 
+// Opening the entry line shows the block cursor with xterm's very visible
+// sequence alone, which sets everything the normal one would: the normal
+// one before it would be undone at once.
+TEST(TerminalBytes, TheEntryCursorIsSentWithoutASequenceUndoneAtOnce) {
+  const std::string out = session_output({}, {}, {{"1", "Number:1"}, {"\r", ""}});
+  EXPECT_NE(out.find("\x1b[?12;25h"), std::string::npos) << "no block cursor";
+  EXPECT_EQ(out.find("\x1b[?12l\x1b[?25h\x1b[?12;25h"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace e2e
