@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -244,6 +245,9 @@ int run(int argc, char** argv) {
 // Out of memory anywhere, calbrix ends in order: the terminal has been given
 // back on the way here, so the message is on the normal screen.
 int main(int argc, char** argv) {
+  // A write past the file-size limit (ulimit -f) fails with EFBIG, as on a
+  // full disk, and is reported as such; it does not end calbrix.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {

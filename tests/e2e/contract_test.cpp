@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <random>
@@ -568,6 +569,56 @@ TEST(HeadlessPictures, NamesThatDifferAreTaken) {
   for (const char* name : {"s-01.png", "s-02.png", "s-03.png", "s-3.png"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.file(name))) << name;
   }
+}
+
+// Under a file-size limit (ulimit -f 2: 1 KiB blocks) a picture fails as on a
+// full disk: status 1 and the message, no file where there was none, and an
+// old picture left byte for byte. Text snapshots into a file do the same.
+TEST(HeadlessPictures, AFileSizeLimitIsAWriteError) {
+  const test_support::TempDir dir;
+  const std::string old_picture = dir.file("old.png");
+  {
+    const ProcessResult r = run_calbrix(headless({"--keys", "snap", "--png", old_picture}));
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+  }
+  std::ifstream before_in(old_picture, std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(before_in)),
+                           std::istreambuf_iterator<char>());
+  const auto limited = [](std::vector<std::string> args, const std::string& output = "") {
+    std::string command = "ulimit -f 2; exec \"$0\" \"$@\"";
+    if (!output.empty()) command += " > \"" + output + "\"";
+    args.insert(args.begin(), {"-c", command, e2e::calbrix_path(), "--headless"});
+    return e2e::run_program("/bin/sh", args);
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string path;
+  };
+  const std::vector<Case> cases = {
+      {{"--keys", "F2 snap", "--png", dir.file("new.png")}, dir.file("new.png")},
+      {{"--keys", "F2 snap", "--gif", dir.file("new.gif")}, dir.file("new.gif")},
+      {{"--keys", "F2 snap", "--png", old_picture}, old_picture},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = limited(c.args);
+    EXPECT_EQ(r.signal, 0) << c.path;
+    EXPECT_EQ(r.exit_status, 1) << c.path;
+    EXPECT_EQ(r.err, "calbrix: cannot write " + c.path + ": File too large\n");
+  }
+  std::ifstream after_in(old_picture, std::ios::binary);
+  const std::string after((std::istreambuf_iterator<char>(after_in)),
+                          std::istreambuf_iterator<char>());
+  EXPECT_TRUE(after == before) << "the old picture changed";
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"old.png"});
+
+  const ProcessResult text = limited({"--keys", "snap snap"}, dir.file("snapshots.txt"));
+  EXPECT_EQ(text.signal, 0);
+  EXPECT_EQ(text.exit_status, 1);
+  EXPECT_EQ(text.err, "calbrix: cannot write the snapshots: File too large\n");
 }
 
 // Options the pictures refuse stop calbrix before the program runs: no

@@ -296,6 +296,18 @@ TEST_F(TerminalFaults, APasteThatNeverEndsWaitsInTheTerminal) {
   expect_terminal_given_back();
 }
 
+// SIGXFSZ is ignored, so that a write past the file-size limit fails with
+// EFBIG (reported as a write error) instead of ending calbrix: one sent from
+// outside changes nothing either.
+TEST_F(TerminalFaults, SigxfszIsIgnored) {
+  START_CALBRIX();
+  ASSERT_TRUE(session_->send_signal(SIGXFSZ));
+  EXPECT_TRUE(answered(f5_key, "INC")) << "F5 was not answered after SIGXFSZ";
+  ASSERT_TRUE(session_->write(quit_key));
+  expect_exit(wait_exit(), 0);
+  expect_terminal_given_back();
+}
+
 // 200 resizes in a second, through sizes too small for the PC's screen and
 // back; then the panel answers a key and quits in order.
 TEST_F(TerminalFaults, AStormOfResizesLeavesItWorking) {
@@ -368,14 +380,14 @@ TEST_P(TerminatingSignals, GiveTheTerminalBackAndEndAsTheSignalWould) {
 }
 
 const TerminatingSignal terminating_signals[] = {
-    {"SIGHUP", SIGHUP, false},     {"SIGINT", SIGINT, false},       {"SIGQUIT", SIGQUIT, false},
-    {"SIGILL", SIGILL, true},      {"SIGTRAP", SIGTRAP, true},      {"SIGABRT", SIGABRT, true},
-    {"SIGBUS", SIGBUS, true},      {"SIGFPE", SIGFPE, true},        {"SIGUSR1", SIGUSR1, false},
-    {"SIGSEGV", SIGSEGV, true},    {"SIGUSR2", SIGUSR2, false},     {"SIGALRM", SIGALRM, false},
-    {"SIGTERM", SIGTERM, false},   {"SIGSTKFLT", SIGSTKFLT, false}, {"SIGXCPU", SIGXCPU, false},
-    {"SIGXFSZ", SIGXFSZ, false},   {"SIGVTALRM", SIGVTALRM, false}, {"SIGPROF", SIGPROF, false},
-    {"SIGIO", SIGIO, false},       {"SIGPWR", SIGPWR, false},       {"SIGSYS", SIGSYS, true},
-    {"SIGRTMIN", SIGRTMIN, false}, {"SIGRTMAX", SIGRTMAX, false},
+    {"SIGHUP", SIGHUP, false},       {"SIGINT", SIGINT, false},       {"SIGQUIT", SIGQUIT, false},
+    {"SIGILL", SIGILL, true},        {"SIGTRAP", SIGTRAP, true},      {"SIGABRT", SIGABRT, true},
+    {"SIGBUS", SIGBUS, true},        {"SIGFPE", SIGFPE, true},        {"SIGUSR1", SIGUSR1, false},
+    {"SIGSEGV", SIGSEGV, true},      {"SIGUSR2", SIGUSR2, false},     {"SIGALRM", SIGALRM, false},
+    {"SIGTERM", SIGTERM, false},     {"SIGSTKFLT", SIGSTKFLT, false}, {"SIGXCPU", SIGXCPU, false},
+    {"SIGVTALRM", SIGVTALRM, false}, {"SIGPROF", SIGPROF, false},     {"SIGIO", SIGIO, false},
+    {"SIGPWR", SIGPWR, false},       {"SIGSYS", SIGSYS, true},        {"SIGRTMIN", SIGRTMIN, false},
+    {"SIGRTMAX", SIGRTMAX, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminatingSignals,

@@ -89,18 +89,30 @@ std::size_t incomplete_utf8_tail(std::string_view bytes) {
 
 std::unique_ptr<SessionRecording> SessionRecording::open(const std::string& path,
                                                          std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Made anew when there is no such file, so that a recording that never
+  // starts can take it away again; an old file is emptied only when the
+  // recording starts.
+  bool created = true;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    created = false;
+    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  }
   if (fd < 0) {
     const int cause = errno;
     error = "cannot record to " + path + ": " + std::strerror(cause);
     return nullptr;
   }
-  return std::unique_ptr<SessionRecording>(new SessionRecording(path, fd));
+  auto recording = std::unique_ptr<SessionRecording>(new SessionRecording(path, fd));
+  recording->created_ = created;
+  return recording;
 }
 
 SessionRecording::~SessionRecording() {
   finish();
   ::close(fd_);
+  // A start-up that failed before the terminal was taken: no empty file.
+  if (!started_ && created_) ::unlink(path_.c_str());
 }
 
 double SessionRecording::seconds() const {
@@ -113,6 +125,12 @@ void SessionRecording::size(int width, int height) {
     width_ = width;
     height_ = height;
     start_ = std::chrono::steady_clock::now();
+    // What an old file held goes now, as the new recording begins.
+    if (ftruncate(fd_, 0) != 0 && errno != EINVAL) {
+      const int cause = errno;
+      error_ = "the recording " + path_ + " stopped: " + std::strerror(cause);
+      return;
+    }
     const char* term = std::getenv("TERM");
     char head[96];
     std::snprintf(head, sizeof head, "{\"version\": 2, \"width\": %d, \"height\": %d, ", width,

@@ -27,8 +27,10 @@ struct PreparedOutput {
 
 class SessionRecording {
  public:
-  // Creates (or empties) the file. Null, with the reason in `error`, when it
-  // cannot be opened.
+  // Opens the file, made anew if there is none. An old file is emptied when
+  // the recording starts (the first size()); a recording that never starts
+  // leaves an old file as it was and removes a file it made. Null, with the
+  // reason in `error`, when it cannot be opened.
   static std::unique_ptr<SessionRecording> open(const std::string& path, std::string& error);
   SessionRecording(const SessionRecording&) = delete;
   SessionRecording& operator=(const SessionRecording&) = delete;
@@ -59,6 +61,7 @@ class SessionRecording {
   int fd_;
   long long length_ = 0;  // bytes of whole lines in the file
   bool started_ = false;
+  bool created_ = false;  // the file did not exist before
   int width_ = 0, height_ = 0;
   std::chrono::steady_clock::time_point start_{};
   std::string held_;  // the start of a UTF-8 character cut by a write's end

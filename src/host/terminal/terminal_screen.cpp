@@ -169,7 +169,12 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(const ScreenOptions& option
     return nullptr;
   }
   const std::string type = "TERM is '" + printable_name(term) + "'";
-  if (!terminfo_load()) {
+  const TerminfoLoad loaded = terminfo_load();
+  if (loaded == TerminfoLoad::too_many_open_files) {
+    error = "cannot read the terminal's description (terminfo): too many open files";
+    return nullptr;
+  }
+  if (loaded != TerminfoLoad::loaded) {
     error = type + ", a type terminfo does not know; set TERM to the type of this terminal " +
             "(such as xterm-256color) or install its entry (Debian: ncurses-term)" +
             std::string(headless_hint);

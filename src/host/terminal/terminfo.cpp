@@ -1,6 +1,9 @@
 #include "host/terminal/terminfo.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 // term.h defines a macro for every capability name (lines, columns, bell...),
 // so it is included here only, where nothing else is.
@@ -37,10 +40,23 @@ const char* capability(const char* capname) {
 
 }  // namespace
 
-bool terminfo_load() {
+TerminfoLoad terminfo_load() {
   int status = 0;
+  errno = 0;
   // With a status to fill in, a failure is reported rather than printed.
-  return setupterm(nullptr, STDOUT_FILENO, &status) == OK && status == 1;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) == OK && status == 1) return TerminfoLoad::loaded;
+  // terminfo says "not found" also when it could not open the entry for
+  // want of a descriptor; a descriptor that cannot be had now tells.
+  const bool no_descriptor = [] {
+    if (errno == EMFILE || errno == ENFILE) return true;
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe >= 0) {
+      ::close(probe);
+      return false;
+    }
+    return errno == EMFILE || errno == ENFILE;
+  }();
+  return no_descriptor ? TerminfoLoad::too_many_open_files : TerminfoLoad::unknown_type;
 }
 
 void terminfo_unload() {

@@ -6,9 +6,14 @@
 
 namespace host {
 
-// Loads the entry of $TERM for the terminal on standard output; false when
-// terminfo does not know the type. Nothing is written to the terminal.
-bool terminfo_load();
+// Loads the entry of $TERM for the terminal on standard output. Nothing is
+// written to the terminal.
+enum class TerminfoLoad {
+  loaded,
+  unknown_type,        // terminfo does not know the type
+  too_many_open_files  // its entry could not be opened: no descriptor left
+};
+TerminfoLoad terminfo_load();
 // Frees the entry.
 void terminfo_unload();
 

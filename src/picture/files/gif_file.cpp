@@ -2,7 +2,6 @@
 
 #include <gif_lib.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,11 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "picture/files/discard_file.h"
+#include "picture/files/replacement_file.h"
 
 namespace picture {
 
 struct GifFile::Encoder {
+  explicit Encoder(const std::string& path) : file(path) {}
+  ReplacementFile file;
   GifFileType* gif = nullptr;
   std::vector<GifPixelType> line;
 };
@@ -66,8 +67,14 @@ Rect changed_rect(const raster::Image& before, const raster::Image& after) {
 GifFile::GifFile(std::string path, int frame_ms)
     : path_(std::move(path)),
       frame_cs_(std::clamp((frame_ms + 5) / 10, 1, max_delay_cs)),
-      encoder_(std::make_unique<Encoder>()) {
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      encoder_(std::make_unique<Encoder>(path_)) {
+  if (encoder_->file.fd() < 0) {
+    error_ = "cannot write " + path_ + ": " + encoder_->file.error();
+    return;
+  }
+  // giflib closes the descriptor it is given; the file's own stays open
+  // for its flush to the disk.
+  const int fd = ::dup(encoder_->file.fd());
   if (fd < 0) {
     const int cause = errno;
     error_ = "cannot write " + path_ + ": " + std::strerror(cause);
@@ -161,7 +168,11 @@ std::optional<std::string> GifFile::finish() {
       error_ = gif_error(path_, code);
     }
     encoder_->gif = nullptr;
-    if (!error_.empty()) discard_file(path_);
+  }
+  // A failed file is dropped with the encoder; the old one stays.
+  if (error_.empty()) {
+    if (const auto failure = encoder_->file.commit())
+      error_ = "cannot write " + path_ + ": " + *failure;
   }
   return error_.empty() ? std::nullopt : std::optional<std::string>(error_);
 }

@@ -23,8 +23,9 @@ class GifFile {
   // rectangle of dots that changed.
   void add_frame(const raster::Image& image);
 
-  // Writes the last frame and closes the file. Returns why it could not be
-  // written (the file is then removed), or nothing.
+  // Writes the last frame and closes the file, which then replaces the name
+  // (ReplacementFile). Returns why it could not be written (what had the
+  // name is then as it was), or nothing.
   std::optional<std::string> finish();
 
  private:

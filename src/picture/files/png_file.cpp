@@ -1,13 +1,14 @@
 #include "picture/files/png_file.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "picture/files/discard_file.h"
+#include "picture/files/replacement_file.h"
 
 namespace picture {
 
@@ -59,9 +60,15 @@ bool write_rows(std::FILE* file, const raster::Image& image, png_bytepp rows, Pn
 }  // namespace
 
 std::optional<std::string> write_png(const std::string& path, const raster::Image& image) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ReplacementFile target(path);
+  if (target.fd() < 0) return target.error();
+  // The stream has a descriptor of its own, so that the file is still open
+  // for its flush to the disk when the stream is closed.
+  const int stream_fd = ::dup(target.fd());
+  std::FILE* file = stream_fd < 0 ? nullptr : ::fdopen(stream_fd, "wb");
   if (!file) {
     const int cause = errno;
+    if (stream_fd >= 0) ::close(stream_fd);
     return std::string(std::strerror(cause));
   }
   std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
@@ -76,9 +83,10 @@ std::optional<std::string> write_png(const std::string& path, const raster::Imag
   const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
   const int flush_errno = errno;
   const bool closed = std::fclose(file) == 0;
-  if (written && flushed && closed) return std::nullopt;
-  discard_file(path);
-  const int cause = !flushed ? flush_errno : write_errno;
+  const int close_errno = errno;
+  if (written && flushed && closed) return target.commit();
+  // The temporary file goes with `target`; the old one stays.
+  const int cause = !flushed ? flush_errno : !closed ? close_errno : write_errno;
   if (cause != 0) return std::string(std::strerror(cause));
   return errors.message.empty() ? std::string("write failed") : errors.message;
 }

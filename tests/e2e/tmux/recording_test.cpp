@@ -213,6 +213,23 @@ TEST_F(RecordingTest, ReplaysToTheScreenTheTerminalShowedAndF12TakesAScreenshot)
   EXPECT_EQ(compare_grids(ended.grid, parse_capture(pane.capture(true)), picture_rows, false), "");
 }
 
+// Under a file-size limit (ulimit -f 1: 1 KiB) the recording stops when
+// it reaches it, the session goes on, F12 says the screenshot was not
+// saved, and the status at the end is 1 with the reason.
+TEST_F(RecordingTest, AFileSizeLimitStopsTheRecordingNotTheSession) {
+  PaneOptions options;
+  options.height = pane_rows;
+  TmuxPane pane("ulimit -f 1; " + recorded_command("session.cast", "."), options);
+  ASSERT_TRUE(enter_1234(pane));
+  pane.send_keys({"F12"});
+  EXPECT_TRUE(pane.wait_for_text("Screenshot not saved: File too large"));
+  EXPECT_TRUE(pngs_in(pane.dir()).empty());
+  pane.send_keys({"S-F1"});
+  ASSERT_TRUE(pane.wait_for_text("status=1"));
+  EXPECT_NE(pane.capture().find("stopped: File too large"), std::string::npos) << pane.capture();
+  EXPECT_LE(std::filesystem::file_size(pane.dir() + "/session.cast"), 1024u);
+}
+
 struct EndingCase {
   const char* name;
   int signal;

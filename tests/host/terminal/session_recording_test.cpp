@@ -45,6 +45,30 @@ struct RecordingFile {
   ~RecordingFile() { ::unlink(path.c_str()); }
 };
 
+// A recording that never starts (the start-up failed before the terminal
+// was taken) removes the file it made and leaves an old file as it was; one
+// that starts replaces what an old file held.
+TEST(SessionRecording, ARecordingThatNeverStartsLeavesNoFileAndTheOldOneAsItWas) {
+  RecordingFile old_file;
+  std::ofstream(old_file.path) << "an old recording\n";
+  const std::string new_path = old_file.path + ".new";
+  std::string error;
+  for (const std::string& path : {old_file.path, new_path}) {
+    ASSERT_TRUE(host::SessionRecording::open(path, error)) << error;
+  }
+  EXPECT_EQ(read_file(old_file.path), "an old recording\n");
+  EXPECT_NE(::access(new_path.c_str(), F_OK), 0) << "an empty recording was left";
+
+  {
+    auto recording = host::SessionRecording::open(old_file.path, error);
+    ASSERT_TRUE(recording) << error;
+    recording->size(80, 25);
+  }
+  const std::string started = read_file(old_file.path);
+  EXPECT_TRUE(started.starts_with("{\"version\": 2")) << started;
+  EXPECT_EQ(started.find("an old recording"), std::string::npos);
+}
+
 TEST(SessionRecording, WritesTheHeaderThenOutputAndResizeEvents) {
   RecordingFile file;
   ::setenv("TERM", "xterm-\"256\"color", 1);
