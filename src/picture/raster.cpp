@@ -78,7 +78,39 @@ void draw_scan_line(const DotMasks& masks, std::uint8_t* line, std::uint8_t bits
   line[glyph_width] = ninth_lit ? fg : bg;
 }
 
+// The VGA BIOS's cursor emulation for a cell of `height` lines, its last
+// line `bottom`: a shape is read as the CGA's and moved into the cell.
+CursorLines emulated_cursor(int start, int end, int height) {
+  const int bottom = height - 1;
+  // Only a shape within the CGA's eight lines is the CGA's; any other is
+  // already in the cell's lines (and option bits are not lines).
+  if (start > 7 || end > 7) return {start & 0x1F, end & 0x1F};
+  if (end < start) {
+    // A shape that wraps: from its end line to the bottom of the cell.
+    return end == 0 ? CursorLines{start, end} : CursorLines{end, bottom};
+  }
+  if (end <= 3) return {start, end};  // at the top of the cell: kept
+  if (end - start > 2) {
+    // A tall cursor: the lower half of the cell, or down to its bottom
+    // from a start near the top.
+    return start > 2 ? CursorLines{height / 2, bottom} : CursorLines{start, bottom};
+  }
+  // An underline of one to three lines keeps its thickness at the bottom;
+  // a tall cell keeps the last line free, as a character's descenders do.
+  CursorLines lines{bottom - (end - start), bottom};
+  if (bottom > 12) {
+    --lines.first;
+    --lines.last;
+  }
+  return lines;
+}
+
 }  // namespace
+
+CursorLines crtc_cursor_lines(pc::Adapter adapter, int start, int end) {
+  if (adapter == pc::Adapter::mono) return {start & 0x1F, end & 0x1F};
+  return emulated_cursor(start, end, vga_font.cell_height);
+}
 
 const Palette& palette_of(pc::Adapter adapter) {
   static constexpr Palette vga = pc::cga_palette;
@@ -136,15 +168,16 @@ void render(const Screen& screen, Image& image, Phase phase) {
     }
   }
 
-  // The cursor: its scan lines, clipped to the cell, in the cell's
-  // foreground colour. A start below the end shows no cursor.
+  // The cursor: its scan lines as the CRTC holds them, clipped to the cell,
+  // in the cell's foreground colour. A start below the end shows none.
   const pc::Machine::Cursor& cursor = screen.cursor;
   if (!cursor.visible || !phase.cursor_visible || cursor.row < 0 || cursor.row >= rows ||
       cursor.col < 0 || cursor.col >= columns) {
     return;
   }
-  const int first = cursor.start & 0x1F;
-  const int last = std::min(cursor.end & 0x1F, height - 1);
+  const CursorLines lines = crtc_cursor_lines(screen.adapter, cursor.start, cursor.end);
+  const int first = lines.first;
+  const int last = std::min(lines.last, height - 1);
   const std::size_t at = static_cast<std::size_t>((cursor.row * columns + cursor.col) * 2);
   const std::uint8_t attr = screen.cells[at + 1];
   const std::uint8_t fg = (mono ? mono_cell(attr) : color_cell(attr)).fg;

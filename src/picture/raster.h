@@ -54,6 +54,16 @@ struct Image {
   Palette palette{};
 };
 
+// The cursor's scan lines as the CRTC holds them, from the shape the
+// program gave the BIOS (which the BIOS data area keeps as given). The VGA
+// BIOS, with its cursor emulation on (its default), rescales a shape meant
+// for the CGA's 8-line cell to its 16-line cell: 0607h becomes lines 13-14.
+// The MDA takes the shape as it is.
+struct CursorLines {
+  int first, last;  // first > last: no cursor
+};
+CursorLines crtc_cursor_lines(pc::Adapter adapter, int start, int end);
+
 int screen_width();                      // 720 on both adapters
 int screen_height(pc::Adapter adapter);  // 400 or 350
 

@@ -84,6 +84,7 @@ struct CellCase {
   bool underline = false;                   // the last scan line is foreground
   int cursor_start = 0x20, cursor_end = 0;  // 20h: no cursor
   raster::Phase phase{};
+  int lit_first = -1, lit_last = -1;  // the cursor's lines if not start to end
 };
 
 std::ostream& operator<<(std::ostream& out, const CellCase& c) {
@@ -104,8 +105,9 @@ TEST_P(RasterCell, EveryDotComesFromTheGlyphTableAndPalette) {
   const int x0 = test_col * 9, y0 = test_row * font.cell_height;
   for (int y = 0; y < font.cell_height; ++y) {
     const std::uint8_t bits = font.glyphs[c.ch][static_cast<std::size_t>(y)];
-    const bool cursor_line =
-        (c.cursor_start & 0x20) == 0 && y >= c.cursor_start && y <= c.cursor_end;
+    const int first = c.lit_first >= 0 ? c.lit_first : c.cursor_start;
+    const int last = c.lit_first >= 0 ? c.lit_last : c.cursor_end;
+    const bool cursor_line = (c.cursor_start & 0x20) == 0 && y >= first && y <= last;
     for (int x = 0; x < 9; ++x) {
       bool on = x < 8 ? (bits >> (7 - x)) & 1 : c.ninth_repeats && (bits & 1);
       if (!c.glyph_shown) on = false;
@@ -143,8 +145,22 @@ INSTANTIATE_TEST_SUITE_P(
                                0xFFFFFF, true, false, false, 0x20, 0, blink_dark},
                       CellCase{"EntryCursorLines0To13", Adapter::color, '7', 0x1E, 14, 1, 0xFFFF55,
                                true, false, false, 0, 13},
-                      CellCase{"DefaultCursorLines6To7", Adapter::color, '7', 0x07, 7, 0, 0xAAAAAA,
-                               true, false, false, 6, 7},
+                      // The VGA BIOS's cursor emulation: the CGA's 0607h is 0D0Eh.
+                      CellCase{"DefaultCursor0607hLights13To14",
+                               Adapter::color,
+                               '7',
+                               0x07,
+                               7,
+                               0,
+                               0xAAAAAA,
+                               true,
+                               false,
+                               false,
+                               6,
+                               7,
+                               {},
+                               13,
+                               14},
                       CellCase{"CursorClippedToTheCell", Adapter::color, '7', 0x07, 7, 0, 0xAAAAAA,
                                true, false, false, 14, 31},
                       CellCase{"CursorInItsDarkPhase", Adapter::color, '7', 0x07, 7, 0, 0xAAAAAA,
@@ -163,8 +179,37 @@ INSTANTIATE_TEST_SUITE_P(
                       CellCase{"MonoInvisible08", Adapter::mono, 'A', 0x08, 0, 0, 0x000000, false},
                       CellCase{"MonoInvisible88", Adapter::mono, 'A', 0x88, 0, 0, 0x000000, false},
                       CellCase{"MonoCursorLines12To13", Adapter::mono, 'A', 0x07, 7, 0,
-                               raster::mda_normal, true, false, false, 12, 13}),
+                               raster::mda_normal, true, false, false, 12, 13},
+                      CellCase{"MonoTakesTheCgaShapeAsItIs", Adapter::mono, 'A', 0x07, 7, 0,
+                               raster::mda_normal, true, false, false, 6, 7}),
     [](const ::testing::TestParamInfo<CellCase>& info) { return info.param.name; });
+
+// The VGA BIOS's cursor emulation, shape by shape: what the CRTC holds for
+// what the program asked.
+TEST(Raster, VgaCursorEmulationMovesCgaShapesIntoTheSixteenLineCell) {
+  struct Case {
+    int start, end, first, last;
+  };
+  const Case cases[] = {
+      {6, 7, 13, 14},  // the CGA's underline
+      {7, 7, 14, 14},  // one line
+      {5, 7, 12, 14},  // three lines
+      {0, 7, 0, 15},   // a block from the top
+      {4, 7, 8, 15},   // a tall cursor: the lower half
+      {1, 3, 1, 3},    // at the top of the cell: kept
+      {7, 2, 2, 15},   // wrapping: from its end down
+      {0, 13, 0, 13},  // already the cell's lines
+      {12, 13, 12, 13},
+  };
+  for (const Case& c : cases) {
+    const raster::CursorLines vga = raster::crtc_cursor_lines(Adapter::color, c.start, c.end);
+    EXPECT_EQ(vga.first, c.first) << c.start << "," << c.end;
+    EXPECT_EQ(vga.last, c.last) << c.start << "," << c.end;
+    const raster::CursorLines mda = raster::crtc_cursor_lines(Adapter::mono, c.start, c.end);
+    EXPECT_EQ(mda.first, c.start);
+    EXPECT_EQ(mda.last, c.end);
+  }
+}
 
 TEST(Raster, ScalingRepeatsEachDotAndRgbaFollowsThePalette) {
   TestScreen test(Adapter::color, 0xDB, 0x06);
