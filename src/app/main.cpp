@@ -71,8 +71,9 @@ Key scripts:
   key, and a snap is taken at such a wait, before it. When the script is used
   up the program shuts down as on quitting, a final snapshot is written and
   calbrix exits with status 0. Keystrokes still in the script when the
-  program quits are a warning on standard error, the status still 0. A
-  script error exits with status 2 and runs nothing.
+  program quits are a warning on standard error, the status still 0; a
+  snap after the quit shows the screen as the program left it. A script
+  error exits with status 2 and runs nothing.
 
 Snapshots:
   text                  the screen as 25 lines of 80 code page 437 glyphs in

@@ -19,6 +19,7 @@
 #include "calbrix_process.h"
 #include "json_reader.h"
 #include "snapshot_text.h"
+#include "support/picture_reader.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -293,28 +294,54 @@ TEST(HeadlessEndOfInput, ShutsDownWhereverTheProgramWaits) {
 }
 
 // Keys after the quit key never reach the program: a warning names how many
-// and where the first was written; the run still succeeds.
+// and where the first was written; the run still succeeds. A snap after it
+// is a snapshot of the screen as the program left it.
 TEST(HeadlessScripts, KeysLeftAfterQuittingAreAWarning) {
   struct Case {
     std::vector<std::string> args;
     std::string warning;
+    std::size_t snapshots;  // the final one included
   };
   for (const Case& c : std::initializer_list<Case>{{{"--keys", "F3\nS-F1 snap\n\n  F2 [a b]"},
                                                     "3 keystrokes of the script left, the "
-                                                    "first on --keys, line 4"},
+                                                    "first on --keys, line 4",
+                                                    2},
                                                    {{"--keys", "S-F1", "--keys", "snap\n# none\nx"},
                                                     "1 keystroke of the script left, "
-                                                    "the first on --keys script 2, line 3"},
-                                                   {{"--keys", "[S-F1 x y]"}, ""},
-                                                   {{"--keys", "S-F1 snap"}, ""}}) {
+                                                    "the first on --keys script 2, line 3",
+                                                    2},
+                                                   {{"--keys", "[S-F1 x y]"}, "", 1},
+                                                   {{"--keys", "S-F1 snap"}, "", 2}}) {
     const ProcessResult r = run_calbrix(headless(c.args));
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(e2e::split_lines(r.out).size(), e2e::text_snapshot_lines) << "the final snapshot";
+    const auto lines = e2e::split_lines(r.out);
+    ASSERT_EQ(lines.size(), c.snapshots * e2e::text_snapshot_lines);
+    // The snap after quitting shows what the final snapshot shows.
+    EXPECT_TRUE(std::equal(lines.begin(), lines.begin() + e2e::text_snapshot_lines,
+                           lines.end() - e2e::text_snapshot_lines));
     if (c.warning.empty()) {
       EXPECT_EQ(r.err, "");
     } else {
       EXPECT_EQ(r.err, "calbrix: warning: the program quit with " + c.warning + "\n");
     }
+  }
+}
+
+// A snap after quitting is a picture of the screen as left on exit, as a PNG
+// and as a one-frame GIF: the title picture, the cursor at row 18 on scan
+// lines 13 and 14 of its cell (the VGA's 0607h).
+TEST(HeadlessPictures, ASnapAfterQuittingIsThePictureLeftOnExit) {
+  const test_support::TempDir dir;
+  const ProcessResult r = run_calbrix(
+      headless({"--keys", "S-F1 snap", "--png", dir.file("w.png"), "--gif", dir.file("w.gif")}));
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  const auto png = test_pictures::read_png(dir.file("w.png"));
+  const auto gif = test_pictures::read_gif(dir.file("w.gif"));
+  ASSERT_EQ(gif.frames.size(), 1u);
+  EXPECT_TRUE(gif.frames[0] == png.rgba);
+  const auto lit = [&](int y) { return png.rgba[static_cast<std::size_t>(y * 720) * 4] != 0; };
+  for (int line = 0; line < 16; ++line) {
+    EXPECT_EQ(lit(18 * 16 + line), line == 13 || line == 14) << "scan line " << line;
   }
 }
 

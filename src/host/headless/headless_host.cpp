@@ -26,6 +26,13 @@ bool HeadlessHost::wait_for_input(pc::Machine& machine) {
   return false;
 }
 
+void HeadlessHost::write_snaps_after_exit(const pc::Machine& machine) {
+  while (const auto step = script_.next_step(next_step_)) {
+    if (step->kind != ScriptStep::Kind::snap) continue;
+    for (std::uint32_t i = 0; i < step->count; ++i) write_snapshot(machine, false);
+  }
+}
+
 void HeadlessHost::write_final_snapshot(const pc::Machine& machine) {
   write_snapshot(machine, true);
 }
@@ -72,6 +79,7 @@ int run_headless(const HeadlessOptions& options, const KeyScript& script,
   host.read_registers(options.registers);
   pc::Machine machine(options.adapter, &host);
   machine.run_program([&] { return program_main(machine); });
+  host.write_snaps_after_exit(machine);
   host.write_final_snapshot(machine);
   warn_of_leftover(host.leftover(), script, options.script_names);
   if (!options.text_snapshots) return 0;

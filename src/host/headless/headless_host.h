@@ -28,6 +28,11 @@ class HeadlessHost : public pc::Host {
 
   bool wait_for_input(pc::Machine& machine) override;
 
+  // The snaps the script still holds after the program has quit: each a
+  // snapshot of the screen as the program left it. Keystrokes among them
+  // reach no one (leftover()).
+  void write_snaps_after_exit(const pc::Machine& machine);
+
   // The snapshot after the program has ended (`ended` in JSON).
   void write_final_snapshot(const pc::Machine& machine);
 
