@@ -100,6 +100,62 @@ TEST(Gif, FramesDecodeToTheRastersDotsAndRepeatsLengthenTheFrameBefore) {
   EXPECT_TRUE(decoded.frames[2] == rgba_of(third));
 }
 
+// Frame times are exact over a run: 15 ms frames take 2, 1, 2, 1
+// hundredths, four of them 60 ms. A frame longer than GIF's 655.35 s goes on
+// in a frame that changes nothing.
+TEST(Gif, FrameTimesAddUpExactlyAndPassTheLongestAFrameCanBe) {
+  TempDir dir;
+  const raster::Image screens[] = {
+      test_screen(pc::Adapter::color, 0), test_screen(pc::Adapter::color, 1),
+      test_screen(pc::Adapter::color, 2), test_screen(pc::Adapter::color, 3)};
+  {
+    picture::GifFile gif(dir.file("fast.gif"), 15);
+    for (const raster::Image& screen : screens) gif.add_frame(screen);
+    ASSERT_EQ(gif.finish(), std::nullopt);
+  }
+  EXPECT_EQ(read_gif(dir.file("fast.gif")).delays_cs, (std::vector<int>{2, 1, 2, 1}));
+
+  {
+    picture::GifFile gif(dir.file("slow.gif"), 60000);
+    for (int i = 0; i < 12; ++i) gif.add_frame(screens[0]);  // 720 s
+    gif.add_frame(screens[1]);
+    ASSERT_EQ(gif.finish(), std::nullopt);
+  }
+  const test_pictures::DecodedGif slow = read_gif(dir.file("slow.gif"));
+  EXPECT_EQ(slow.delays_cs, (std::vector<int>{65535, 72000 - 65535, 6000}));
+  ASSERT_EQ(slow.frames.size(), 3u);
+  EXPECT_TRUE(slow.frames[1] == rgba_of(screens[0]));
+  EXPECT_TRUE(slow.frames[2] == rgba_of(screens[1]));
+}
+
+// Inside a frame's rectangle the dots that did not change are transparent,
+// in a colour no changed dot has: the frame still decodes to the screen.
+TEST(Gif, UnchangedDotsInsideTheRectangleAreTransparent) {
+  TempDir dir;
+  const raster::Image first = test_screen(pc::Adapter::color);
+  raster::Image second = first;
+  // Two dots far apart: a large rectangle of which almost all is unchanged.
+  second.pixels[10 * 720 + 10] ^= 1;
+  second.pixels[390 * 720 + 700] ^= 2;
+  const std::string path = dir.file("sparse.gif");
+  {
+    picture::GifFile gif(path, 100);
+    gif.add_frame(first);
+    gif.add_frame(second);
+    ASSERT_EQ(gif.finish(), std::nullopt);
+  }
+  const test_pictures::DecodedGif decoded = read_gif(path);
+  ASSERT_EQ(decoded.frames.size(), 2u);
+  EXPECT_EQ(decoded.frame_widths[1], 691);
+  EXPECT_TRUE(decoded.frames[1] == rgba_of(second));
+  // The whole file is hardly more than the first frame: the second is
+  // almost all one transparent colour.
+  picture::GifFile alone(dir.file("alone.gif"), 100);
+  alone.add_frame(first);
+  ASSERT_EQ(alone.finish(), std::nullopt);
+  EXPECT_LT(fs::file_size(path), fs::file_size(dir.file("alone.gif")) + 2000);
+}
+
 TEST(Gif, AFileThatCannotBeWrittenIsSaid) {
   TempDir dir;
   const std::string missing = dir.file("no/demo.gif");

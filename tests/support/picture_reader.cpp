@@ -31,9 +31,14 @@ DecodedGif read_gif(const std::string& path) {
       const SavedImage& frame = gif->SavedImages[i];
       const GifImageDesc& desc = frame.ImageDesc;
       const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+      GraphicsControlBlock control{};
+      DGifSavedExtensionToGCB(gif, i, &control);
       for (int y = 0; y < desc.Height; ++y) {
         for (int x = 0; x < desc.Width; ++x) {
-          const GifColorType c = map->Colors[frame.RasterBits[y * desc.Width + x]];
+          const int index = frame.RasterBits[y * desc.Width + x];
+          // A transparent dot shows what the frames before left there.
+          if (index == control.TransparentColor) continue;
+          const GifColorType c = map->Colors[index];
           std::uint8_t* dot =
               &canvas[static_cast<std::size_t>(((desc.Top + y) * out.width + desc.Left + x) * 4)];
           dot[0] = c.Red;
@@ -42,8 +47,6 @@ DecodedGif read_gif(const std::string& path) {
           dot[3] = 0xFF;
         }
       }
-      GraphicsControlBlock control{};
-      DGifSavedExtensionToGCB(gif, i, &control);
       out.frames.push_back(canvas);
       out.delays_cs.push_back(control.DelayTime);
       out.frame_widths.push_back(desc.Width);

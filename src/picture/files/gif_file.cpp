@@ -66,7 +66,7 @@ Rect changed_rect(const raster::Image& before, const raster::Image& after) {
 
 GifFile::GifFile(std::string path, int frame_ms)
     : path_(std::move(path)),
-      frame_cs_(std::clamp((frame_ms + 5) / 10, 1, max_delay_cs)),
+      frame_ms_(std::max(frame_ms, 1)),
       encoder_(std::make_unique<Encoder>(path_)) {
   if (encoder_->file.fd() < 0) {
     error_ = "cannot write " + path_ + ": " + encoder_->file.error();
@@ -95,12 +95,12 @@ GifFile::~GifFile() {
 void GifFile::add_frame(const raster::Image& image) {
   if (!error_.empty()) return;
   if (has_pending_ && image.pixels == pending_.pixels) {
-    pending_cs_ = std::min(pending_cs_ + frame_cs_, max_delay_cs);
+    pending_ms_ += frame_ms_;
     return;
   }
   if (has_pending_ && !write_pending()) return;
   pending_ = image;
-  pending_cs_ = frame_cs_;
+  pending_ms_ = frame_ms_;
   has_pending_ = true;
 }
 
@@ -108,8 +108,7 @@ bool GifFile::write_pending() {
   GifFileType* gif = encoder_->gif;
   const raster::Image& frame = pending_;
   errno = 0;
-  const bool first = written_.pixels.empty();
-  if (first) {
+  if (written_.pixels.empty()) {
     GifColorType colors[16];
     for (int i = 0; i < 16; ++i) {
       const std::uint32_t rgb = frame.palette[static_cast<std::size_t>(i)];
@@ -130,8 +129,50 @@ bool GifFile::write_pending() {
       return false;
     }
   }
-  const Rect rect = first ? Rect{0, 0, frame.width, frame.height} : changed_rect(written_, frame);
-  GraphicsControlBlock control{DISPOSE_DO_NOT, false, pending_cs_, NO_TRANSPARENT_COLOR};
+  // The frame's time: from where the frames so far end to where it ends,
+  // both rounded to hundredths, so that no rounding adds up over a run.
+  shown_ms_ += pending_ms_;
+  const long long end_cs = (shown_ms_ + 5) / 10;
+  long long delay_cs = std::max<long long>(end_cs - shown_cs_, 1);
+  shown_cs_ += delay_cs;
+  const long long first_cs = std::min<long long>(delay_cs, max_delay_cs);
+  if (!write_frame(frame, static_cast<int>(first_cs), false)) return false;
+  // Longer than one GIF frame can be shown: frames that change nothing.
+  for (delay_cs -= first_cs; delay_cs > 0; delay_cs -= max_delay_cs) {
+    if (!write_frame(frame, static_cast<int>(std::min<long long>(delay_cs, max_delay_cs)), true)) {
+      return false;
+    }
+  }
+  has_pending_ = false;
+  return true;
+}
+
+// One frame: the rectangle that changed since the screen the frames before
+// left (`written_`), or for `still` a single unchanged dot, shown for
+// `delay_cs`.
+bool GifFile::write_frame(const raster::Image& frame, int delay_cs, bool still) {
+  GifFileType* gif = encoder_->gif;
+  const bool first = written_.pixels.empty();
+  const Rect rect = first   ? Rect{0, 0, frame.width, frame.height}
+                    : still ? Rect{0, 0, 1, 1}
+                            : changed_rect(written_, frame);
+  // Dots that did not change are drawn in a colour that no changed dot of
+  // the rectangle has, made transparent; with all 16 in use, none is.
+  int transparent = NO_TRANSPARENT_COLOR;
+  if (!first) {
+    bool used[16] = {};
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width);
+      for (int x = rect.left; x < rect.left + rect.width; ++x) {
+        const std::size_t at = row + static_cast<std::size_t>(x);
+        if (frame.pixels[at] != written_.pixels[at]) used[frame.pixels[at] & 15] = true;
+      }
+    }
+    for (int i = 0; i < 16 && transparent == NO_TRANSPARENT_COLOR; ++i) {
+      if (!used[i]) transparent = i;
+    }
+  }
+  GraphicsControlBlock control{DISPOSE_DO_NOT, false, delay_cs, transparent};
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);
   if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR ||
@@ -142,17 +183,24 @@ bool GifFile::write_pending() {
   }
   encoder_->line.resize(static_cast<std::size_t>(rect.width));
   for (int y = rect.top; y < rect.top + rect.height; ++y) {
-    const auto* from = frame.pixels.data() +
-                       static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width) +
-                       static_cast<std::size_t>(rect.left);
-    std::copy(from, from + rect.width, encoder_->line.begin());
+    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width) +
+                            static_cast<std::size_t>(rect.left);
+    for (int x = 0; x < rect.width; ++x) {
+      const std::size_t at = row + static_cast<std::size_t>(x);
+      const bool same = !first && frame.pixels[at] == written_.pixels[at];
+      encoder_->line[static_cast<std::size_t>(x)] = same && transparent != NO_TRANSPARENT_COLOR
+                                                        ? static_cast<GifPixelType>(transparent)
+                                                        : frame.pixels[at];
+    }
     if (EGifPutLine(gif, encoder_->line.data(), rect.width) == GIF_ERROR) {
       error_ = gif_error(path_, gif->Error);
       return false;
     }
   }
-  written_ = frame;
-  has_pending_ = false;
+  if (first)
+    written_ = frame;
+  else if (!still)
+    written_.pixels = frame.pixels;
   return true;
 }
 

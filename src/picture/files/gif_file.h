@@ -12,7 +12,11 @@ namespace picture {
 
 class GifFile {
  public:
-  // Frames are shown frame_ms apiece (GIF counts in hundredths of a second).
+  // Frames are shown frame_ms apiece. GIF counts in hundredths of a second:
+  // each frame's time is where its end falls, rounded, less where the one
+  // before ended, so that a run's times add up exactly (15 ms frames take
+  // 2, 1, 2, 1 ... hundredths). A frame longer than GIF's 655.35 s goes on
+  // in frames that change nothing.
   GifFile(std::string path, int frame_ms);
   GifFile(const GifFile&) = delete;
   GifFile& operator=(const GifFile&) = delete;
@@ -20,7 +24,8 @@ class GifFile {
 
   // Adds a frame; all frames have one size and palette. A frame equal to
   // the one before only lengthens its time; any other is stored as the
-  // rectangle of dots that changed.
+  // rectangle of dots that changed, in which the dots that did not change
+  // are transparent (they compress to almost nothing).
   void add_frame(const raster::Image& image);
 
   // Writes the last frame and closes the file, which then replaces the name
@@ -32,12 +37,16 @@ class GifFile {
   struct Encoder;
   bool write_pending();
 
+  bool write_frame(const raster::Image& frame, int delay_cs, bool still);
+
   std::string path_;
-  int frame_cs_;
+  int frame_ms_;
+  long long shown_ms_ = 0;  // the end of the frames written, in ms
+  long long shown_cs_ = 0;  // the same as their delays add it up
   std::unique_ptr<Encoder> encoder_;
   raster::Image written_;  // the screen as the frames so far leave it
   raster::Image pending_;  // the newest frame, not yet written
-  int pending_cs_ = 0;
+  long long pending_ms_ = 0;
   bool has_pending_ = false;
   bool finished_ = false;
   std::string error_;
