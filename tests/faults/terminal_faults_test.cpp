@@ -9,9 +9,12 @@
 #include <sys/resource.h>
 #include <termios.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -434,6 +437,30 @@ TEST_F(TerminalFaults, AFloodOfResizesWhileOutputStallsNeitherPilesUpNorHidesSig
 // says so in one line and exits with 2; in a terminal only after giving it
 // back, so that the line stays on the normal screen.
 class OutOfMemory : public TerminalFaults, public testing::WithParamInterface<bool> {};
+
+// Out of file descriptors (ulimit -n), start-up says so, whichever opening
+// runs out first (the signal pipe, terminfo's entry): never a word about
+// TERM, and the recording it had made is gone again.
+TEST_F(TerminalFaults, TooManyOpenFilesIsSaidAsThatAndLeavesNoRecording) {
+  for (const int limit : {5, 6}) {
+    const std::string cast = "/tmp/calbrix-fd-limit-" + std::to_string(getpid()) + ".cast";
+    std::filesystem::remove(cast);
+    spawn({"/bin/sh", "-c", "ulimit -n " + std::to_string(limit) + "; exec \"$0\" \"$@\"",
+           calbrix_path(), "--record", cast},
+          {});
+    if (IsSkipped()) return;
+    expect_exit(wait_exit(), 2);
+    session_->read_until_quiet(milliseconds(20), milliseconds(1000));
+    std::string out = session_->output();
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_NE(out.find("too many open files"), std::string::npos)
+        << "limit " << limit << ": " << out;
+    EXPECT_EQ(out.find("term is"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(cast)) << "an empty recording was left";
+    std::filesystem::remove(cast);
+  }
+}
 
 TEST_P(OutOfMemory, IsSaidOnTheNormalScreenWithStatus2) {
   const bool headless = GetParam();
