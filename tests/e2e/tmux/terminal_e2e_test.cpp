@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <ostream>
@@ -378,6 +379,54 @@ TEST_F(TerminalTest, UnknownEscapeSequencesAreDroppedWhole) {
   }
   calbrix.pane().send_keys({"7"});
   EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+}
+
+// The bytes the Linux console sends: Shift-F3 (ESC [ 25~, its F13) is Sub
+// and Shift-F1 (ESC [ 23~, its F11) quits; a DCS holding a BEL is dropped
+// whole to its ST, and the key after it is typed.
+TEST_F(TerminalTest, TheLinuxConsolesShiftedKeysAndAStringToItsEnd) {
+  const std::vector<Snapshot> snapshots = headless("5 Enter 3 Enter S-F3 snap 7 Enter snap");
+  PaneOptions options;
+  options.term = "linux";
+  Calbrix calbrix({}, options);
+  TmuxPane& pane = calbrix.pane();
+  const Look linux_look{host::ColorDepth::ansi8, false};
+  ASSERT_TRUE(pane.wait_for_text("BASE:16"));
+  for (const char* key : {"5", "Enter", "3", "Enter"}) pane.send_keys({key});
+  pane.send_bytes("\x1B[25~");
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[0], linux_look), "");
+  pane.send_bytes(
+      "\x1BP12\x07"
+      "34\x1B\\");
+  for (const char* key : {"7", "Enter"}) pane.send_keys({key});
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[1], linux_look), "");
+  pane.send_bytes("\x1B[23~");
+  EXPECT_EQ(calbrix.wait_for_status(), "status=0");
+}
+
+// In urxvt F12 sends Shift-F2's bytes and runs Seg; Esc then p takes the
+// screenshot.
+TEST_F(TerminalTest, InUrxvtEscPTakesTheScreenshotAndF12IsShiftF2) {
+  const std::vector<Snapshot> snapshots = headless("S-F2 snap");
+  PaneOptions options;
+  options.term = "rxvt-unicode-256color";
+  Calbrix calbrix({}, options);
+  TmuxPane& pane = calbrix.pane();
+  ASSERT_TRUE(pane.wait_for_text("BASE:16"));
+  pane.send_keys({"Escape", "p"});
+  const auto screenshots = [&] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(pane.dir())) {
+      if (entry.path().filename().string().starts_with("calbrix-")) ++count;
+    }
+    return count;
+  };
+  EXPECT_TRUE(TmuxPane::wait_until([&] { return screenshots() == 1; })) << screenshots();
+  pane.send_bytes("\x1B[24~");
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+  EXPECT_EQ(screenshots(), 1);
+  pane.send_keys({"S-F1"});
+  EXPECT_EQ(calbrix.wait_for_status(), "status=0");
 }
 
 TEST_F(TerminalTest, CtrlKeysAndTheKeypadAreKeys) {
