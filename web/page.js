@@ -1,7 +1,8 @@
 // The page around calbrix: the canvas that shows the PC's screen, the
-// keyboard and the key bar, the speaker, and the test interface
-// (window.calbrix). The program itself (calbrix.js) calls the page through
-// Module.calbrixPage; see src/app/web/web_main.cpp.
+// keyboard, the key bar and the phone's keypad, paste, the screen as text
+// for screen readers and copying, links that replay a session, the speaker,
+// and the test interface (window.calbrix). The program itself (calbrix.js)
+// calls the page through Module.calbrixPage; see src/app/web/web_main.cpp.
 'use strict';
 
 (() => {
@@ -10,13 +11,25 @@
   const turbo = params.has('turbo');  // the title at full speed
 
   const root = document.documentElement;
+  const view = document.getElementById('view');
+  const pixels = document.getElementById('pixels');
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', {alpha: false});
+  const cursor = document.getElementById('cursor');
+  const cursorContext = cursor.getContext('2d');
   const keybar = document.getElementById('keybar');
+  const keypad = document.getElementById('keypad');
+  const controls = document.getElementById('controls');
   const typeField = document.getElementById('type');
   const muteButton = document.getElementById('mute');
+  const zoomButton = document.getElementById('zoom');
   const ended = document.getElementById('ended');
   const restartButton = document.getElementById('restart');
+  const notice = document.getElementById('notice');
+  const failed = document.getElementById('failed');
+  const screenText = document.getElementById('screen-text');
+  const spoken = document.getElementById('spoken');
+  const touchScreen = window.matchMedia('(pointer: coarse)');
 
   let program = null;  // the WebAssembly module, once loaded
   let image = null;
@@ -24,47 +37,109 @@
   let latch = null;        // 'S', 'C' or 'A' for the next key
   let audio = null;
   let muted = localStorage.getItem('calbrix.muted') === 'yes';
+  let zoomed = false;
+  let firstRun = true;
+  let told = null;  // what the live region last told, field by field
 
   // What the tests and the benchmarks read.
   const measures = {firstFrameMs: null, keyLatenciesMs: [], tones: [], frames: 0, wakeUps: 0};
   let keyTime = null;  // when the page took the key the screen is about to answer
 
+  function setState(state) {
+    root.dataset.state = state;
+  }
+
+  function fail(message) {
+    setState('failed');
+    failed.textContent = message;
+    failed.hidden = false;
+  }
+
+  function tell(message) {
+    notice.textContent = message;
+    notice.hidden = !message;
+  }
+
   // --- the screen -----------------------------------------------------------
 
-  // The largest whole multiple of the PC's pixels that fits the window, in
-  // the display's own pixels, so that every PC pixel is a block of them. A
-  // window narrower than the PC's pixels gets the screen shrunk to its
-  // width, in proportion and smoothed: dropping whole rows and columns of
-  // dots would make a 0 read as a C.
+  // The calculator's window, in cells: only it is shown when zoomed.
+  const calculatorWindow = {row: 0, col: 34, rows: 13, cols: 45};
+
+  // The screen's size in CSS pixels. A whole multiple of the display's own
+  // pixels keeps every PC pixel a block of them; it is kept where it fills
+  // most (three quarters) of the room. Otherwise the screen takes the
+  // room's width (in landscape on a touch screen, or a short window, also
+  // its height): enlarged unevenly by at most one display pixel, or, below
+  // one display pixel a dot, shrunk smoothly: dropping whole rows and
+  // columns of dots would make a 0 read as a C.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const room = canvas.parentElement.clientWidth - 16;
-    const below = keybar.offsetHeight + document.getElementById('help').offsetHeight + 48;
-    const across = Math.floor((room * ratio) / canvas.width);
-    const down = Math.floor(((window.innerHeight - below) * ratio) / canvas.height);
-    const factor = Math.max(1, Math.min(across, down));
-    let width = (canvas.width * factor) / ratio;
-    let height = (canvas.height * factor) / ratio;
-    const shrunk = width > room;
-    if (shrunk) {
-      height = (height * room) / width;
-      width = room;
+    const room = Math.max(1, view.parentElement.clientWidth - 16);
+    const landscape = window.innerWidth > window.innerHeight;
+    // On a phone on its side the screen takes the whole height, the
+    // controls below it.
+    const below = touchScreen.matches && landscape
+        ? 16
+        : keybar.offsetHeight + controls.offsetHeight + document.getElementById('help').offsetHeight + 48;
+    const high = Math.max(1, window.innerHeight - below);
+    const dots = canvas.width;
+    const lines = canvas.height;
+    const fit = landscape ? Math.min(room, (high * dots) / lines) : room;
+    const factor = Math.floor(Math.min((room * ratio) / dots, (high * ratio) / lines));
+    let width = fit;
+    if (factor >= 1 && (dots * factor) / ratio >= 0.75 * fit) width = (dots * factor) / ratio;
+    const height = (width * lines) / dots;
+    zoomButton.hidden = room >= dots;
+    if (zoomButton.hidden) zoomed = false;
+    zoomButton.setAttribute('aria-pressed', String(zoomed));
+    if (!zoomed) {
+      pixels.classList.toggle('smooth', (width * ratio) / dots < 1);
+      pixels.style.width = `${width}px`;
+      pixels.style.height = `${height}px`;
+      pixels.style.transform = '';
+      view.style.width = '';
+      view.style.height = '';
+      return;
     }
-    canvas.style.imageRendering = shrunk ? 'auto' : '';
-    canvas.style.width = `${width}px`;
-    canvas.style.height = `${height}px`;
+    // A view of the same pixels: the canvas enlarged and moved so that the
+    // window's cells fill the room.
+    const cellWidth = dots / 80;
+    const cellHeight = lines / 25;
+    const scale = room / (calculatorWindow.cols * cellWidth);
+    pixels.style.width = `${dots * scale}px`;
+    pixels.style.height = `${lines * scale}px`;
+    pixels.style.transform = `translate(${-calculatorWindow.col * cellWidth * scale}px, ` +
+                             `${-calculatorWindow.row * cellHeight * scale}px)`;
+    view.style.width = `${room}px`;
+    view.style.height = `${calculatorWindow.rows * cellHeight * scale}px`;
+    pixels.classList.toggle('smooth', scale * ratio < 1);
   }
   window.addEventListener('resize', fitCanvas);
+  touchScreen.addEventListener('change', fitCanvas);
+  zoomButton.addEventListener('click', () => {
+    zoomed = !zoomed;
+    fitCanvas();
+  });
 
-  function present(rgba, width, height) {
+  // A frame, of which only the pixels in x, y, w, h have changed: only they
+  // are copied and drawn.
+  function present(rgba, width, height, x, y, w, h) {
     if (canvas.width !== width || canvas.height !== height || !image) {
       canvas.width = width;
       canvas.height = height;
       image = context.createImageData(width, height);
+      [x, y, w, h] = [0, 0, width, height];
       fitCanvas();
     }
-    image.data.set(rgba);
-    context.putImageData(image, 0, 0);
+    if (w === width) {
+      image.data.set(rgba.subarray(y * width * 4, (y + h) * width * 4), y * width * 4);
+    } else {
+      for (let row = y; row < y + h; ++row) {
+        const from = (row * width + x) * 4;
+        image.data.set(rgba.subarray(from, from + w * 4), from);
+      }
+    }
+    context.putImageData(image, 0, 0, x, y, w, h);
     ++measures.frames;
     const now = performance.now();
     if (measures.firstFrameMs === null) measures.firstFrameMs = now;
@@ -72,6 +147,77 @@
       measures.keyLatenciesMs.push(now - keyTime);
       keyTime = null;
     }
+  }
+
+  // The cursor's cell with the cursor drawn in it, laid over the screen at
+  // its place (in hundredths of the screen, so that it follows the
+  // screen's size); null: no cursor shows.
+  function showCursor(rgba, x, y, w, h) {
+    if (!rgba) {
+      cursor.hidden = true;
+      return;
+    }
+    if (cursor.width !== w || cursor.height !== h) {
+      cursor.width = w;
+      cursor.height = h;
+    }
+    const cell = cursorContext.createImageData(w, h);
+    cell.data.set(rgba);
+    cursorContext.putImageData(cell, 0, 0);
+    cursor.style.left = `${(100 * x) / canvas.width}%`;
+    cursor.style.top = `${(100 * y) / canvas.height}%`;
+    cursor.style.width = `${(100 * w) / canvas.width}%`;
+    cursor.style.height = `${(100 * h) / canvas.height}%`;
+    cursor.hidden = false;
+  }
+
+  // --- the screen as text -----------------------------------------------------
+
+  // A register in the base of entry, as a person reads it: hexadecimal and
+  // octal without the zeros in front, decimal signed, as the panel's signed
+  // row.
+  function inBase(value, base) {
+    if (base === '10') return String(value | 0);
+    return value.toString(base === '08' ? 8 : 16).toUpperCase();
+  }
+
+  function hex(value) {
+    return value.toString(16).toUpperCase().padStart(8, '0');
+  }
+
+  function currentSnapshot() {
+    if (!program) return null;
+    const text = program.UTF8ToString(program._calbrix_snapshot());
+    return text ? JSON.parse(text) : null;
+  }
+
+  // At every keyboard wait: the 25 rows as text, and, in the live region,
+  // what has changed of the registers, BASE, WORD, FUNC and the entry line.
+  function showAsText() {
+    const shot = currentSnapshot();
+    if (!shot) return;
+    screenText.textContent = shot.screen.join('\n');
+    if (!shot.registers) return;
+    const now = {
+      R1: inBase(shot.registers[0], shot.base),
+      R2: inBase(shot.registers[1], shot.base),
+      R3: inBase(shot.registers[2], shot.base),
+      BASE: shot.base,
+      WORD: shot.word,
+      FUNC: shot.func.trim(),
+      entry: JSON.parse(program.UTF8ToString(program._calbrix_entry_line())),
+    };
+    const parts = [];
+    for (const [name, value] of Object.entries(now)) {
+      if (told && told[name] === value) continue;
+      if (name === 'entry') {
+        if (value !== null) parts.push(`entry ${value || 'empty'}`);
+      } else if (name !== 'FUNC' || value) {
+        parts.push(`${name} ${value}`);
+      }
+    }
+    told = now;
+    if (parts.length) spoken.textContent = parts.join(', ');
   }
 
   // --- the program's waits --------------------------------------------------
@@ -133,65 +279,106 @@
   // --- keys -----------------------------------------------------------------
 
   // Calls one of the program's functions while the program itself is
-  // suspended in a wait (ccall would wait for the program to finish); a
-  // text goes through the program's buffer for it.
-  function call(name, text, number) {
-    if (typeof text === 'string') {
-      const buffer = program._calbrix_text_buffer();
-      program.stringToUTF8(text, buffer, 64);
-      return program[`_${name}`](buffer, number);
+  // suspended in a wait (ccall would wait for the program to finish); text
+  // arguments go through the program's buffer for them, NUL-separated.
+  function call(name, texts, ...numbers) {
+    if (!Array.isArray(texts)) return program[`_${name}`](texts, ...numbers);
+    const bytes = texts.reduce((sum, text) => sum + program.lengthBytesUTF8(text) + 1, 0);
+    const buffer = program._calbrix_text_buffer(bytes);
+    let at = buffer;
+    for (const text of texts) {
+      program.stringToUTF8(text, at, bytes + 1 - (at - buffer));
+      at += program.lengthBytesUTF8(text) + 1;
     }
-    return program[`_${name}`](text, number);
+    return program[`_${name}`](buffer, ...numbers);
   }
 
   // The latch as the program's modifier bits: 1 Shift, 2 Ctrl, 4 Alt.
   const latchBits = {S: 1, C: 2, A: 4};
+  const latchNames = {S: 'Shift', C: 'Ctrl', A: 'Alt'};
+
+  // What each function key does, alone and with each latch: the names of
+  // the help chart (F1's key chart).
+  const functionNames = {
+    F1: ['Help', 'Quit', 'SCod', 'Mod'],
+    F2: ['Base', 'Seg', 'Peek', 'RolB'],
+    F3: ['Add', 'Sub', '', 'RolW'],
+    F4: ['Neg', 'Not', '', 'RolL'],
+    F5: ['Inc', 'Dec', '', 'RorB'],
+    F6: ['Shr', 'Shl', '', 'RorW'],
+    F7: ['Or', 'Xor', '', 'RorL'],
+    F8: ['And', '1-2', '', 'SexB'],
+    F9: ['Mul', 'Div', '', 'SexW'],
+    F10: ['1-3', '2-3', '', 'Sum'],
+  };
+
+  // The key bar's labels and names follow the latch.
+  function labelKeys() {
+    const column = {null: 0, S: 1, C: 2, A: 3}[latch];
+    for (const button of keybar.querySelectorAll('[data-key]')) {
+      const key = button.dataset.key;
+      const does = functionNames[key][column];
+      const name = (latch ? `${latchNames[latch]} ` : '') + key;
+      button.innerHTML = '';
+      const keyLabel = document.createElement('span');
+      keyLabel.className = 'key';
+      keyLabel.textContent = key;
+      const doesLabel = document.createElement('span');
+      doesLabel.className = 'does';
+      doesLabel.textContent = does || '\u00a0';
+      button.append(keyLabel, doesLabel);
+      button.setAttribute('aria-label', does ? `${name} ${does}` : name);
+    }
+  }
 
   function setLatch(next) {
     latch = next;
     for (const button of keybar.querySelectorAll('[data-latch]')) {
       button.setAttribute('aria-pressed', String(button.dataset.latch === latch));
     }
+    labelKeys();
   }
 
   // A key the program took: the browser does nothing with it, the latch
   // lets go, and the program wakes.
   function taken(since) {
     keyTime = since;
-    setLatch(null);
+    if (latch) setLatch(null);
     wake();
   }
 
-  // An on-screen keyboard names no key by its place (code '' or
-  // 'Unidentified'): its characters come as input, and its keys that type
-  // none are known by their names, the same as their codes.
-  const keysNamedAsCodes = new Set(['Enter', 'Backspace', 'Tab', 'Escape', 'Delete', 'Insert',
-                                    'Home', 'End', 'PageUp', 'PageDown', 'ArrowUp', 'ArrowDown',
-                                    'ArrowLeft', 'ArrowRight']);
+  // Controls that Enter and Space press, as anywhere in the browser.
+  const pressable = 'button, summary, a[href], input[type="button"], input[type="checkbox"]';
 
   window.addEventListener('pointerdown', unlockAudio, {capture: true});
   window.addEventListener('keydown', (event) => {
     const since = performance.now();
     unlockAudio();
     if (!program || event.metaKey || event.isComposing) return;
-    let code = event.code;
-    if (code === '' || code === 'Unidentified') {
-      if (!keysNamedAsCodes.has(event.key)) return;
-      code = event.key;
+    const focused = document.activeElement;
+    if (focused && focused.matches(pressable) && (event.key === 'Enter' || event.key === ' ' ||
+                                                  event.code === 'Enter' || event.code === 'Space')) {
+      return;
     }
     const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
-                      (event.altKey ? 4 : 0) | (latchBits[latch] || 0) |
+                      (event.altKey ? 4 : 0) |
                       (event.getModifierState('CapsLock') ? 8 : 0) |
-                      (event.getModifierState('NumLock') ? 16 : 0);
-    if (!call('calbrix_keydown', code, modifiers)) return;
+                      (event.getModifierState('NumLock') ? 16 : 0) |
+                      (event.getModifierState('AltGraph') ? 32 : 0);
+    if (!call('calbrix_keydown', [event.code || '', event.key || ''], modifiers,
+              latchBits[latch] || 0)) {
+      return;
+    }
     event.preventDefault();
     taken(since);
   }, {capture: true});
 
-  // The key bar keeps the keyboard's focus where it was.
-  keybar.addEventListener('pointerdown', (event) => {
-    if (event.target instanceof HTMLButtonElement) event.preventDefault();
-  });
+  // The key bar and the keypad keep the keyboard's focus where it was.
+  for (const bar of [keybar, keypad]) {
+    bar.addEventListener('pointerdown', (event) => {
+      if (event.target.closest('button')) event.preventDefault();
+    });
+  }
   keybar.addEventListener('click', (event) => {
     const since = performance.now();
     const button = event.target.closest('button');
@@ -200,8 +387,30 @@
       setLatch(latch === button.dataset.latch ? null : button.dataset.latch);
     } else if (button.dataset.key) {
       const name = (latch ? `${latch}-` : '') + button.dataset.key;
-      if (call('calbrix_press', name)) taken(since);
+      if (call('calbrix_press', [name])) taken(since);
     }
+  });
+
+  // A character as the program's calbrix_type takes it: with the latch for
+  // the first one only.
+  const controlCharacters = {Backspace: 8, Enter: 13, Esc: 27};
+  function typeCharacters(text, since) {
+    let any = false;
+    for (const character of text) {
+      const code = character === '\n' ? 13 : character.codePointAt(0);
+      if (code < 128 && program && call('calbrix_type', code, any ? 0 : latchBits[latch] || 0)) {
+        any = true;
+      }
+    }
+    if (any) taken(since);
+  }
+
+  keypad.addEventListener('click', (event) => {
+    const since = performance.now();
+    const button = event.target.closest('button');
+    if (!button || !program) return;
+    const name = button.dataset.char;
+    typeCharacters(String.fromCharCode(controlCharacters[name] ?? name.charCodeAt(0)), since);
   });
 
   // Phones: the field opens the on-screen keyboard; what it types goes to
@@ -213,21 +422,80 @@
                : event.inputType === 'insertLineBreak'       ? '\r'
                                                              : event.data || '';
     typeField.value = '';
-    let any = false;
-    for (const character of text) {
-      const code = character === '\n' ? 13 : character.codePointAt(0);
-      if (code < 128 && program && call('calbrix_type', code, any ? 0 : latchBits[latch] || 0)) {
-        any = true;
-      }
-    }
-    if (any) taken(since);
+    typeCharacters(text, since);
   });
+
+  // A paste anywhere on the page (the keyboard's, the context menu's, into
+  // the field) is typed as the program takes keys, one at a time.
+  window.addEventListener('paste', (event) => {
+    const since = performance.now();
+    if (!program || event.target === notice) return;
+    const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
+    event.preventDefault();
+    if (text && call('calbrix_paste', [text])) taken(since);
+  }, {capture: true});
+
+  // --- copying ----------------------------------------------------------------
+
+  async function toClipboard(text, what) {
+    try {
+      await navigator.clipboard.writeText(text);
+      tell(`${what} copied.`);
+    } catch {
+      tell(`${what}: ${text}`);
+    }
+  }
+
+  document.getElementById('copy').addEventListener('click', () => {
+    if (!program) return;
+    const shot = currentSnapshot();
+    if (!shot || !shot.registers) return;
+    toClipboard(shot.registers.map((value, i) => `R${i + 1} ${hex(value)}`).join('\n'),
+                'The registers');
+  });
+
+  // The address of this session: the page with the keys typed so far.
+  function sessionLink() {
+    const script = program.UTF8ToString(program._calbrix_session());
+    const url = new URL(location.href);
+    url.hash = script ? `keys=${encodeURIComponent(script)}` : '';
+    return url.href;
+  }
+
+  document.getElementById('link').addEventListener('click', () => {
+    if (!program) return;
+    const link = sessionLink();
+    if (!link.includes('#keys=')) {
+      tell('No keys to link: none typed yet, or more than a link holds.');
+      return;
+    }
+    toClipboard(link, 'The link to this session');
+  });
+
+  // A link's "#keys=SCRIPT": replayed after the page loads. The script is
+  // anyone's text: one that is not a key script is a message, no more.
+  function replayLink() {
+    const hash = location.hash;
+    if (!hash.startsWith('#keys=')) return;
+    let script;
+    try {
+      script = decodeURIComponent(hash.slice('#keys='.length));
+    } catch {
+      tell('The link\'s keys are not readable text; calbrix starts without them.');
+      return;
+    }
+    const problem = program.UTF8ToString(call('calbrix_replay', [script]));
+    if (problem) tell(`${problem}. calbrix starts without the link's keys.`);
+  }
 
   // --- running --------------------------------------------------------------
 
   function start() {
     ended.hidden = true;
     setLatch(null);
+    told = null;
+    if (firstRun) replayLink();
+    firstRun = false;
     canvas.focus({preventScroll: true});
     program.ccall('calbrix_run', 'number', ['number', 'number'], [mono ? 1 : 0, turbo ? 1 : 0],
                   {async: true})
@@ -240,31 +508,50 @@
 
   const calbrixPage = {
     present,
+    showCursor,
     wait,
     tone,
-    state(state) { root.dataset.state = state; },
+    state(state) {
+      setState(state);
+      if (state !== 'running') showAsText();
+    },
   };
 
   window.calbrix = {
-    // The snapshot of the headless JSON format of the page's PC.
-    snapshot() {
-      return JSON.parse(program.UTF8ToString(program._calbrix_snapshot()));
-    },
+    // The snapshot of the headless JSON format of the page's PC; null until
+    // the program has loaded.
+    snapshot: currentSnapshot,
     // The canvas's pixels as a PNG data URL.
     png() { return canvas.toDataURL('image/png'); },
+    // The keys typed so far, as a link.
+    link() { return program ? sessionLink() : null; },
     measures,
   };
 
+  setLatch(null);
+  fitCanvas();
+
+  // Offline after the first visit (not for a page opened from a file).
+  if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+
+  const fromFile = location.protocol === 'file:';
+  if (typeof WebAssembly !== 'object' || typeof createCalbrix !== 'function') {
+    fail(typeof WebAssembly !== 'object'
+             ? 'calbrix could not start: this browser runs no WebAssembly.'
+             : 'calbrix could not start: its program (calbrix.js) did not load. ' +
+                   'Reloading the page may help.');
+    return;
+  }
   createCalbrix({calbrixPage}).then((module) => {
     program = module;
     start();
   }, (error) => {
     // Most often a page opened from a file, which may not fetch the wasm.
-    const failed = document.getElementById('failed');
-    failed.textContent = `calbrix could not start (${error.message || error}). ` +
-        (location.protocol === 'file:' ? 'From a file, open calbrix.html, the page in one file; ' +
-                                             'scripts/web serves this one.'
-                                       : 'Reloading the page may help.');
-    failed.hidden = false;
+    fail(`calbrix could not start (${error.message || error}). ` +
+         (fromFile ? 'From a file, open calbrix.html, the page in one file; ' +
+                         'scripts/web serves this one.'
+                   : 'Reloading the page may help.'));
   });
 })();

@@ -14,6 +14,8 @@ const types = {
   '.wasm': 'application/wasm',
   '.png': 'image/png',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml',
 };
 
 // Starts serving `dir`; resolves to the server and its URL.

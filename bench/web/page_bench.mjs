@@ -2,7 +2,8 @@
 //   node page_bench.mjs SITE_DIR
 // bytes of the page (raw and gzipped), the first frame after navigation in
 // headless Chromium, keydown to updated canvas over 200 keys, and the
-// page's work while it waits.
+// page's work while it waits, with nothing blinking and with the entry
+// cursor blinking.
 // Needs CALBRIX_NODE_MODULES (playwright-core), as the browser tests do.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -92,6 +93,18 @@ try {
   const idleStart = await busy();
   await idle.waitForTimeout(3000);
   report('idle.task_ms_per_s', (((await busy()) - idleStart) * 1000 / 3).toFixed(3));
+
+  // --- blink: the same while the entry cursor blinks (a digit typed opens
+  // the entry line), over 5 s, from a second after the key.
+  await idle.keyboard.press('Digit1');
+  await idle.waitForFunction(() => document.documentElement.dataset.state === 'waiting');
+  await idle.waitForTimeout(1000);
+  const framesBefore = await idle.evaluate(() => window.calbrix.measures.frames);
+  const blinkStart = await busy();
+  await idle.waitForTimeout(5000);
+  report('blink.task_ms_per_s', (((await busy()) - blinkStart) * 1000 / 5).toFixed(3));
+  report('blink.frames_per_s',
+         (((await idle.evaluate(() => window.calbrix.measures.frames)) - framesBefore) / 5).toFixed(1));
   await idle.close();
 } finally {
   await browser.close();

@@ -60,23 +60,36 @@ test('the title plays in real time, and keys typed meanwhile wait in the buffer'
   await page.close();
 });
 
-test('a wait costs nothing while nothing blinks; the cursor blinks in entry', async () => {
+test('a wait costs nothing, the entry cursor\'s blink included', async () => {
   const page = await openPage(shared.browser, `${shared.url}?turbo`);
   const counts = () => page.evaluate(() => {
     const {frames, wakeUps} = window.calbrix.measures;
     return {frames, wakeUps};
   });
+  const cursor = () => page.evaluate(() => {
+    const element = document.getElementById('cursor');
+    const screen = document.getElementById('screen').getBoundingClientRect();
+    const box = element.getBoundingClientRect();
+    return {hidden: element.hidden, animations: element.getAnimations().length,
+            x: (box.x - screen.x) * 720 / screen.width, y: (box.y - screen.y) * 400 / screen.height,
+            width: element.width, height: element.height};
+  });
   const idle = await counts();
   await page.waitForTimeout(600);
   assert.deepEqual(await counts(), idle, 'the program woke without a key');
+  assert.equal((await cursor()).hidden, true, 'no cursor on the panel');
 
   await press(page, ['Digit1']);  // entry shows the cursor
   const entry = await counts();
   await page.waitForTimeout(600);
-  const blinking = await counts();
-  // The cursor turns every 8 frames of 70 Hz: about 5 times in 600 ms.
-  assert.ok(blinking.frames - entry.frames >= 3 && blinking.frames - entry.frames <= 7,
-            JSON.stringify({entry, blinking}));
+  assert.deepEqual(await counts(), entry, 'the page blinks the cursor, not the program');
+  const shown = await cursor();
+  const [expected] = headless('1 snap');
+  assert.equal(shown.hidden, false);
+  assert.equal(shown.animations, 1, 'the blink runs in the browser');
+  assert.equal(Math.round(shown.x), expected.cursor.col * 9);
+  assert.equal(Math.round(shown.y), expected.cursor.row * 16);
+  assert.deepEqual([shown.width, shown.height], [9, 16]);
   await page.close();
 });
 

@@ -16,6 +16,8 @@ endforeach()
 string(REPLACE
        "<link rel=\"preload\" href=\"calbrix.wasm\" as=\"fetch\" type=\"application/wasm\" crossorigin>\n"
        "" page "${page}")
+# A page from a file has no service worker, nor a manifest to fetch.
+string(REPLACE "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n" "" page "${page}")
 # string(REPLACE) takes the replacement literally, so no text of the page
 # is read as a pattern.
 string(REPLACE "<link rel=\"stylesheet\" href=\"calbrix.css\">" "<style>\n${style}</style>" page
@@ -23,7 +25,7 @@ string(REPLACE "<link rel=\"stylesheet\" href=\"calbrix.css\">" "<style>\n${styl
 string(REPLACE "<script src=\"calbrix.js\"></script>" "<script>\n${program}</script>" page "${page}")
 string(REPLACE "<script src=\"page.js\"></script>" "<script>\n${page_script}</script>" page
                "${page}")
-foreach(reference "href=\"calbrix.css\"" "calbrix.wasm" "src=\"calbrix.js\"" "src=\"page.js\"")
+foreach(reference "manifest.webmanifest" "href=\"calbrix.css\"" "calbrix.wasm" "src=\"calbrix.js\"" "src=\"page.js\"")
   string(FIND "${page}" "${reference}" left)
   if(NOT left EQUAL -1)
     message(FATAL_ERROR "index.html: ${reference} was not inlined")

@@ -6,22 +6,34 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/program_registers.h"
+#include "host/headless/key_script.h"
+#include "host/headless/key_script_parser.h"
 #include "host/key_names.h"
 #include "host/snapshot.h"
 #include "host/web/browser_keys.h"
+#include "host/web/session_script.h"
 #include "host/web/web_host.h"
+#include "pc/bios_data_area.h"
 #include "pc/keyboard_codes.h"
 #include "pc/machine.h"
 #include "ui/calculator.h"
+#include "ui/panel_layout.h"
 
 // The page's script keeps its side in Module.calbrixPage (see web/page.js).
-EM_JS(void, page_present, (const std::uint8_t* rgba, int width, int height), {
-  Module.calbrixPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+EM_JS(void, page_present,
+      (const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
+        Module.calbrixPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
+                                   x, y, w, h);
+      });
+EM_JS(void, page_show_cursor, (const std::uint8_t* rgba, int x, int y, int w, int h), {
+  Module.calbrixPage.showCursor(rgba ? HEAPU8.subarray(rgba, rgba + w * h * 4) : null, x, y, w, h);
 });
 EM_ASYNC_JS(void, page_wait, (double timeout_ms),
             { await Module.calbrixPage.wait(timeout_ms < 0 ? null : timeout_ms); });
@@ -42,11 +54,14 @@ class ScriptPage final : public host::BrowserPage {
   double now_ms() override { return emscripten_get_now(); }
   std::uint32_t clock_ticks() override {
     // The PC's timer ticks 1,193,182 / 65,536 times a second.
-    return static_cast<std::uint32_t>(page_ms_since_midnight() * pc::pit_clock_hz / 65536.0 /
-                                      1000.0);
+    return static_cast<std::uint32_t>(page_ms_since_midnight() * pc::pit_clock_hz /
+                                      pc::pit_steps_per_tick / 1000.0);
   }
-  void present(const std::uint8_t* rgba, int width, int height) override {
-    page_present(rgba, width, height);
+  void present(const std::uint8_t* rgba, int width, int height, host::PixelRect rect) override {
+    page_present(rgba, width, height, rect.x, rect.y, rect.width, rect.height);
+  }
+  void show_cursor(const std::uint8_t* rgba, host::PixelRect cell) override {
+    page_show_cursor(rgba, cell.x, cell.y, cell.width, cell.height);
   }
   void wait(std::optional<double> timeout_ms) override { page_wait(timeout_ms.value_or(-1)); }
   void tone(double frequency_hz, double duration_ms) override {
@@ -61,16 +76,55 @@ std::unique_ptr<host::WebHost> web_host;
 // still shows (and its tests read) the restored screen.
 std::unique_ptr<pc::Machine> machine;
 std::string snapshot;
-char text_buffer[64];
+std::string entry_text;
+std::string session;
+std::string replay_message;
+std::string text_buffer;
+// The steps of a "#keys=" link, for the next run.
+std::deque<std::vector<std::uint16_t>> pending_replay;
+
+void append_json_string(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+// What is typed on the prompt line while the entry cursor is on it, or
+// nothing.
+std::optional<std::string> entry_line(const pc::Machine& pc) {
+  namespace layout = ui::layout;
+  const pc::Machine::Cursor cursor = pc.cursor();
+  const int row = layout::window_row + layout::prompt_row;
+  if (!cursor.visible || cursor.row != row) return std::nullopt;
+  const auto cells = pc.displayed_page();
+  std::string line;
+  for (int col = layout::window_col + 1; col < layout::window_col + layout::window_width - 1;
+       ++col) {
+    const auto ch = cells[static_cast<std::size_t>(row * pc::video::columns + col) * 2];
+    line += ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : ' ';
+  }
+  const auto first = line.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string{};
+  return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
 
 }  // namespace
 
 extern "C" {
 
-// Where the page puts a text argument (at most 63 bytes and a NUL) for the
-// calls below.
-EMSCRIPTEN_KEEPALIVE char* calbrix_text_buffer() {
-  return text_buffer;
+// Where the page puts a text argument for the calls below: room for at
+// least `bytes` bytes and a NUL.
+EMSCRIPTEN_KEEPALIVE char* calbrix_text_buffer(int bytes) {
+  text_buffer.assign(static_cast<std::size_t>(bytes > 0 ? bytes : 0) + 1, '\0');
+  return text_buffer.data();
 }
 
 // Runs calbrix afresh on a new PC; returns its exit status when it has ended.
@@ -81,22 +135,30 @@ EMSCRIPTEN_KEEPALIVE int calbrix_run(int mono, int turbo) {
   web_host = std::make_unique<host::WebHost>(page, options);
   machine = std::make_unique<pc::Machine>(options.adapter, web_host.get());
   web_host->attach(machine.get());
+  web_host->replay(std::move(pending_replay));
+  pending_replay.clear();
   const int status = machine->run_program([] { return ui::start_program(*machine); });
   web_host->attach(nullptr);
   return status;
 }
 
-// A keydown: KeyboardEvent.code and the modifiers (bits 0-4: Shift, Ctrl,
-// Alt, Caps Lock, Num Lock). Returns 1 when the PC has taken the key (the
-// page then prevents the browser's default), 0 when the browser may have it.
-EMSCRIPTEN_KEEPALIVE int calbrix_keydown(const char* code, int modifiers) {
+// A keydown: KeyboardEvent.code and KeyboardEvent.key (NUL-separated), the
+// modifiers held (bits 0-5: Shift, Ctrl, Alt, Caps Lock, Num Lock, AltGr)
+// and the key bar's latch (1 Shift, 2 Ctrl, 4 Alt, or 0). Returns 1 when
+// the PC has taken the key (the page then prevents the browser's default),
+// 0 when the browser may have it.
+EMSCRIPTEN_KEEPALIVE int calbrix_keydown(const char* code_and_key, int modifiers, int latch) {
   host::BrowserKey key;
-  key.code = code;
+  key.code = code_and_key;
+  key.key = code_and_key + key.code.size() + 1;
   key.shift = modifiers & 1;
   key.ctrl = modifiers & 2;
   key.alt = modifiers & 4;
   key.caps_lock = modifiers & 8;
   key.num_lock = modifiers & 16;
+  key.alt_graph = modifiers & 32;
+  key.latched = pc::key::ranked(latch & 1, latch & 2, latch & 4);
+  if (host::browser_keeps(key)) return 0;
   const auto key_code = host::key_code_for(key);
   if (!key_code || !web_host) return 0;
   return web_host->key_pressed(*key_code) ? 1 : 0;
@@ -117,6 +179,55 @@ EMSCRIPTEN_KEEPALIVE int calbrix_type(int character, int latch) {
                                                 pc::key::ranked(latch & 1, latch & 2, latch & 4));
   if (!key_code || !web_host) return 0;
   return web_host->key_pressed(*key_code) ? 1 : 0;
+}
+
+// Pasted text (UTF-8), typed key by key as the program takes them.
+// Returns 1 when the program runs to type it.
+EMSCRIPTEN_KEEPALIVE int calbrix_paste(const char* text) {
+  if (!web_host) return 0;
+  const std::vector<std::uint16_t> keys = host::paste_keys(text);
+  return web_host->stuff(keys) ? 1 : 0;
+}
+
+// A key script (the headless notation) that the next run replays. Returns
+// "" when it is one, else what is wrong with it, as one line.
+EMSCRIPTEN_KEEPALIVE const char* calbrix_replay(const char* text) {
+  host::KeyScript script;
+  replay_message.clear();
+  if (const auto error = host::parse_key_script(text, script)) {
+    replay_message = host::describe_script_error(*error, "the link's keys");
+    return replay_message.c_str();
+  }
+  pending_replay.clear();
+  host::KeyScript::Cursor cursor;
+  while (const auto step = script.next_step(cursor)) {
+    if (step->kind != host::ScriptStep::Kind::keys) continue;  // snapshots: none here
+    std::vector<std::uint16_t>& keys = pending_replay.emplace_back();
+    script.for_each_key(*step, [&keys](std::uint16_t key) { keys.push_back(key); });
+  }
+  return replay_message.c_str();
+}
+
+// The keys typed since the program started, as a key script; "" when
+// there were none, or more than a link holds.
+EMSCRIPTEN_KEEPALIVE const char* calbrix_session() {
+  session.clear();
+  if (web_host && !web_host->session_cut())
+    session = host::session_script(web_host->session_keys());
+  return session.c_str();
+}
+
+// The entry line as the prompt line shows it while the entry cursor is on
+// it, in JSON: a string, or null when no entry is open.
+EMSCRIPTEN_KEEPALIVE const char* calbrix_entry_line() {
+  entry_text = "null";
+  if (machine) {
+    if (const auto entry = entry_line(*machine)) {
+      entry_text.clear();
+      append_json_string(entry_text, *entry);
+    }
+  }
+  return entry_text.c_str();
 }
 
 // The snapshot of the headless front end's JSON format, of the PC as it is.

@@ -94,17 +94,77 @@ bool is_keypad_digit(const pc::key::PcKey& key) {
          ((key.label[7] >= '0' && key.label[7] <= '9') || key.label[7] == '.');
 }
 
+bool is_character_key(std::string_view code) {
+  const pc::key::PcKey* key = key_labelled(label_of(code));
+  if (!key || key->label == "Space") return key != nullptr;
+  // The keys that type a character: letters, digits and punctuation.
+  return key->label.size() == 1;
+}
+
+bool is_keypad(std::string_view code) {
+  return code.starts_with("Numpad");
+}
+
+// The one character that `text` holds, or 0 when it holds none or more
+// than one; 0x80 for a single character beyond ASCII.
+unsigned char single_character(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return text.size() == 1 ? lead : 0;
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  return length == text.size() ? 0x80 : 0;
+}
+
+// AltGr: reported as such, or as Ctrl and Alt held together with a key that
+// types a character (as Windows reports it).
+bool alt_graph(const BrowserKey& event) {
+  return event.alt_graph || (event.ctrl && event.alt && single_character(event.key) != 0);
+}
+
 }  // namespace
 
+bool browser_keeps(const BrowserKey& event) {
+  const bool ctrl = event.ctrl && !alt_graph(event);
+  const bool alt = event.alt && !alt_graph(event);
+  const std::string_view code = event.code;
+  if (code == "Tab") return true;
+  if ((ctrl || alt) && (is_character_key(code) || single_character(event.key) != 0)) {
+    return !is_keypad(code);
+  }
+  if (ctrl && (code == "PageUp" || code == "PageDown")) return true;
+  if (alt && code.starts_with("Arrow")) return true;
+  if ((event.shift || ctrl) && code == "Insert") return true;
+  return false;
+}
+
 std::optional<std::uint16_t> key_code_for(const BrowserKey& event) {
-  const pc::key::PcKey* key = key_labelled(label_of(event.code));
+  using pc::key::Modifier;
+  const bool ctrl = (event.ctrl && !alt_graph(event)) || event.latched == Modifier::ctrl;
+  const bool alt = (event.alt && !alt_graph(event)) || event.latched == Modifier::alt;
+  // An on-screen keyboard names no place: its keys that type no character
+  // are known by their names, the same as their codes.
+  const bool placed = !event.code.empty() && event.code != "Unidentified";
+  const unsigned char character = single_character(event.key);
+  if (character != 0 && !is_keypad(event.code)) {
+    if (character >= 0x80) return std::nullopt;
+    return key_code_for_char(character,
+                             pc::key::ranked(event.latched == Modifier::shift, ctrl, alt));
+  }
+  const pc::key::PcKey* key = key_labelled(label_of(placed ? event.code : event.key));
   if (!key) return std::nullopt;
+  // A dead key, or one the layout gives no character, on a key that types
+  // one: the US character of that place would be a guess.
+  if (!event.key.empty() && event.key != "Unidentified" && key->label.size() == 1 &&
+      !is_keypad(event.code)) {
+    return std::nullopt;
+  }
   // Caps Lock and Num Lock reverse Shift for the keys they lock.
   bool shift = event.shift;
   if ((event.caps_lock && is_letter(*key)) || (event.num_lock && is_keypad_digit(*key))) {
     shift = !shift;
   }
-  const auto code = key->with(pc::key::ranked(shift, event.ctrl, event.alt));
+  shift = shift || event.latched == Modifier::shift;
+  const auto code = key->with(pc::key::ranked(shift, ctrl, alt));
   if (!code || pc::key::enhanced_only(*code)) return std::nullopt;
   return code;
 }
@@ -118,6 +178,20 @@ std::optional<std::uint16_t> key_code_for_char(unsigned char character, pc::key:
   const auto code = key->key->with(latched);
   if (!code || pc::key::enhanced_only(*code)) return std::nullopt;
   return code;
+}
+
+std::vector<std::uint16_t> paste_keys(std::string_view text) {
+  std::vector<std::uint16_t> keys;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\r' || byte == '\n') {
+      if (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      keys.push_back(pc::key::enter);
+    } else if (byte == '\t' || (byte >= 0x20 && byte < 0x7F)) {
+      if (const auto key = pc::key::for_char(byte)) keys.push_back(*key);
+    }
+  }
+  return keys;
 }
 
 }  // namespace host

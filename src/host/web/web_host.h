@@ -5,11 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "host/function_key_fallback.h"
+#include "host/key_stuffer.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "picture/raster.h"
@@ -18,6 +21,11 @@ namespace host {
 
 // What the program is doing, as the page shows it (and its tests read it).
 enum class PageState { running, waiting, ended };
+
+// A rectangle of the screen's pixels.
+struct PixelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
 
 // The page the host runs in. In the browser every call goes to the page's
 // script; wait() returns to the browser's event loop, the program suspended
@@ -30,8 +38,15 @@ class BrowserPage {
   virtual double now_ms() = 0;
   // Ticks (18.2 a second) since local midnight.
   virtual std::uint32_t clock_ticks() = 0;
-  // Shows a frame of width x height RGBA pixels.
-  virtual void present(const std::uint8_t* rgba, int width, int height) = 0;
+  // Shows a frame of width x height RGBA pixels, of which only those in
+  // `changed` differ from the frame shown before (a new size: all).
+  virtual void present(const std::uint8_t* rgba, int width, int height, PixelRect changed) = 0;
+  // The cursor's cell with the cursor drawn in it (cell.width x
+  // cell.height RGBA pixels), which the page lays over that cell of the
+  // frame in the cursor's visible phase and takes away in the other: the
+  // cursor blinks without the program drawing again, as a VGA's blinks
+  // without its CPU. No pixels (and an empty cell): no cursor shows.
+  virtual void show_cursor(const std::uint8_t* rgba, PixelRect cell) = 0;
   // Returns once the page has woken the program (a key has come) or, when
   // a timeout is given, after that many milliseconds at the latest.
   virtual void wait(std::optional<double> timeout_ms) = 0;
@@ -53,8 +68,8 @@ struct WebOptions {
 class WebHost final : public pc::Host {
  public:
   // A frame of the display, in real time: cursor blink and character blink
-  // follow a VGA's 70 Hz frames (the cursor turns every 8 frames, blinking
-  // characters every 16).
+  // follow a VGA's 70 Hz frames (the cursor turns every 8 frames, in the
+  // page, blinking characters every 16).
   static constexpr double frame_ms = 1000.0 / 70;
   static constexpr double cursor_blink_ms = 8 * frame_ms;
   static constexpr double text_blink_ms = 16 * frame_ms;
@@ -77,6 +92,21 @@ class WebHost final : public pc::Host {
   // the keystroke has no place (nothing runs).
   bool key_pressed(std::uint16_t key_code);
 
+  // Keys to type one at a time, each when the program waits for a key with
+  // nothing pending (a paste), behind any still being typed. False when
+  // nothing runs.
+  bool stuff(std::span<const std::uint16_t> keys);
+  // Steps of a replayed session: each step's keys arrive together at a
+  // wait with nothing pending, before anything stuffed.
+  void replay(std::deque<std::vector<std::uint16_t>> steps);
+
+  // Every key that the PC's buffer has been given since the program
+  // started, in order: the session so far, to be replayed; the first
+  // max_session_keys of them, and whether more came.
+  static constexpr std::size_t max_session_keys = KeyStuffer::capacity;
+  const std::vector<std::uint16_t>& session_keys() const { return session_keys_; }
+  bool session_cut() const { return session_cut_; }
+
   // The Machine that the program runs on, from its start to its end.
   void attach(pc::Machine* machine);
 
@@ -85,6 +115,10 @@ class WebHost final : public pc::Host {
 
  private:
   void push(std::uint16_t key_code);
+  bool type_queued(pc::Machine& machine);
+  void record(std::uint16_t key_code);
+  PixelRect changed_pixels(const pc::Machine& machine, bool text_on) const;
+  void show_cursor(const raster::Screen& screen, bool text_on);
   void show(PageState state);
   void reset_pace(const pc::Machine& machine);
   void wait_until(const pc::Machine& machine, std::optional<double> until_ms);
@@ -94,16 +128,22 @@ class WebHost final : public pc::Host {
   WebOptions options_;
   pc::Machine* machine_ = nullptr;
   FunctionKeyFallback fallback_;
+  KeyStuffer stuffer_;
+  std::deque<std::vector<std::uint16_t>> replay_;
+  std::vector<std::uint16_t> session_keys_;
+  bool session_cut_ = false;
   std::optional<PageState> state_;
 
   // What the canvas shows, so that an unchanged screen is not drawn again.
   std::vector<std::uint8_t> shown_cells_;
   pc::Machine::Cursor shown_cursor_{};
-  bool shown_cursor_on_ = false;
   bool shown_text_on_ = false;
   bool shown_any_ = false;
   raster::Image image_;
   std::vector<std::uint8_t> pixels_;
+  // The screen with the cursor on, and the cursor's cell of it as RGBA.
+  raster::Image cursor_image_;
+  std::vector<std::uint8_t> cursor_pixels_;
 
   double pace_real_ms_ = 0;
   std::uint64_t pace_emulated_us_ = 0;

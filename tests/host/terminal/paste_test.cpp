@@ -11,7 +11,7 @@
 #include "host/key_names.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_sequences.h"
-#include "host/terminal/key_stuffer.h"
+#include "host/key_stuffer.h"
 #include "pc/machine.h"
 
 namespace {

@@ -181,4 +181,118 @@ INSTANTIATE_TEST_SUITE_P(UsKeyboard, WholeKeyboard, testing::ValuesIn(test_suppo
                            return test_support::test_name_of(info.param.label);
                          });
 
+// A keydown of another layout: the key at `code` types `typed`.
+host::BrowserKey typed(std::string_view code, std::string_view typed, std::string_view mods = "") {
+  host::BrowserKey k = key(code, mods);
+  k.key = typed;
+  k.alt_graph = mods.find('G') != std::string_view::npos;
+  return k;
+}
+
+host::BrowserKey latched(host::BrowserKey k, pc::key::Modifier latch) {
+  k.latched = latch;
+  return k;
+}
+
+// What the layout types is what the PC is given: the US key for that
+// character, wherever it lies on the user's keyboard.
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, BrowserKeyCode,
+    testing::Values(KeyCase{"AzertyShiftAmpersandIsOne", typed("Digit1", "1", "S"), 0x0231},
+                    KeyCase{"AzertyAmpersand", typed("Digit1", "&"), 0x0826},
+                    KeyCase{"AzertyA", typed("KeyQ", "a"), 0x1E61},
+                    KeyCase{"AzertyQ", typed("KeyA", "q"), 0x1071},
+                    KeyCase{"AzertyShiftSemicolonIsPeriod", typed("Comma", ".", "S"), 0x342E},
+                    KeyCase{"AzertyCapsLockLetter", typed("KeyQ", "A", "L"), 0x1E41},
+                    KeyCase{"QwertzZ", typed("KeyY", "z"), 0x2C7A},
+                    KeyCase{"QwertzY", typed("KeyZ", "y"), 0x1579},
+                    KeyCase{"QwertzShiftSevenIsSlash", typed("Digit7", "/", "S"), 0x352F},
+                    KeyCase{"QwertzMinusIsSharpS", typed("Minus", "\xC3\x9F"), std::nullopt},
+                    KeyCase{"QwertzAltGrQIsAt", typed("KeyQ", "@", "G"), 0x0340},
+                    KeyCase{"WindowsAltGrIsCtrlAlt", typed("KeyQ", "@", "CA"), 0x0340},
+                    KeyCase{"CtrlAltWithoutCharacter", typed("F1", "F1", "CA"), 0x6800},
+                    KeyCase{"AzertyEAcuteNoUsKey", typed("Digit2", "\xC3\xA9"), std::nullopt},
+                    KeyCase{"DeadKey", typed("BracketLeft", "Dead"), std::nullopt},
+                    KeyCase{"LatchedCtrlWithTheLayoutsLetter",
+                            latched(typed("KeyZ", "w"), pc::key::Modifier::ctrl), 0x1117},
+                    KeyCase{"LatchedAltWithAzertyA",
+                            latched(typed("KeyQ", "a"), pc::key::Modifier::alt), 0x1E00},
+                    KeyCase{"LatchedShiftOnAFunctionKey",
+                            latched(typed("F3", "F3"), pc::key::Modifier::shift), 0x5600},
+                    KeyCase{"KeypadByItsPlace", typed("Numpad7", "7", "N"), 0x4737},
+                    KeyCase{"KeypadWithoutNumLock", typed("Numpad7", "Home"), 0x4700},
+                    KeyCase{"NamedKeyByItsPlace", typed("Enter", "Enter"), 0x1C0D},
+                    KeyCase{"PhoneEnterHasNoPlace", typed("", "Enter"), 0x1C0D},
+                    KeyCase{"PhoneLetterHasNoPlace", typed("", "a"), 0x1E61},
+                    KeyCase{"PhoneUnidentified", typed("", "Unidentified"), std::nullopt}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+struct KeepCase {
+  std::string name;
+  host::BrowserKey key;
+  bool kept;
+};
+
+std::ostream& operator<<(std::ostream& out, const KeepCase& c) {
+  return out << c.name;
+}
+
+class BrowserKeeps : public testing::TestWithParam<KeepCase> {};
+
+TEST_P(BrowserKeeps, TheBrowsersShortcutsAreItsOwn) {
+  EXPECT_EQ(host::browser_keeps(GetParam().key), GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shortcuts, BrowserKeeps,
+    testing::Values(KeepCase{"CtrlR", typed("KeyR", "r", "C"), true},
+                    KeepCase{"CtrlShiftI", typed("KeyI", "I", "CS"), true},
+                    KeepCase{"CtrlMinus", typed("Minus", "-", "C"), true},
+                    KeepCase{"CtrlPlus", typed("Equal", "+", "CS"), true},
+                    KeepCase{"CtrlZero", typed("Digit0", "0", "C"), true},
+                    KeepCase{"CtrlVWithoutKey", key("KeyV", "C"), true},
+                    KeepCase{"AltD", typed("KeyD", "d", "A"), true},
+                    KeepCase{"Tab", typed("Tab", "Tab"), true},
+                    KeepCase{"ShiftTab", typed("Tab", "Tab", "S"), true},
+                    KeepCase{"CtrlTab", typed("Tab", "Tab", "C"), true},
+                    KeepCase{"CtrlPageDown", typed("PageDown", "PageDown", "C"), true},
+                    KeepCase{"CtrlPageUp", typed("PageUp", "PageUp", "C"), true},
+                    KeepCase{"AltLeft", typed("ArrowLeft", "ArrowLeft", "A"), true},
+                    KeepCase{"ShiftInsertPastes", typed("Insert", "Insert", "S"), true},
+                    KeepCase{"CtrlInsertCopies", typed("Insert", "Insert", "C"), true},
+                    // The PC's.
+                    KeepCase{"F5", typed("F5", "F5"), false},
+                    KeepCase{"CtrlF1", typed("F1", "F1", "C"), false},
+                    KeepCase{"AltF4", typed("F4", "F4", "A"), false},
+                    KeepCase{"ShiftF10", typed("F10", "F10", "S"), false},
+                    KeepCase{"Digit", typed("Digit1", "1"), false},
+                    KeepCase{"ShiftLetter", typed("KeyA", "A", "S"), false},
+                    KeepCase{"Escape", typed("Escape", "Escape"), false},
+                    KeepCase{"Enter", typed("Enter", "Enter"), false},
+                    KeepCase{"Backspace", typed("Backspace", "Backspace"), false},
+                    KeepCase{"CtrlEnter", typed("Enter", "Enter", "C"), false},
+                    KeepCase{"CtrlKeypadDigit", typed("Numpad7", "Home", "C"), false},
+                    KeepCase{"CtrlArrow", typed("ArrowLeft", "ArrowLeft", "C"), false},
+                    KeepCase{"PageDown", typed("PageDown", "PageDown"), false},
+                    KeepCase{"Insert", typed("Insert", "Insert"), false},
+                    KeepCase{"AltGrCharacter", typed("KeyQ", "@", "G"), false},
+                    KeepCase{"WindowsAltGrCharacter", typed("Digit0", "}", "CA"), false}),
+    [](const testing::TestParamInfo<KeepCase>& info) { return info.param.name; });
+
+TEST(PasteKeys, LineEndsAreEnterAndCharactersWithoutAKeyAreSkipped) {
+  const auto k = [](char c) { return pc::key::of_char(c); };
+  EXPECT_EQ(host::paste_keys("5\n7\n"),
+            (std::vector<std::uint16_t>{k('5'), pc::key::enter, k('7'), pc::key::enter}));
+  EXPECT_EQ(host::paste_keys("1\r\n2\r3"),
+            (std::vector<std::uint16_t>{k('1'), pc::key::enter, k('2'), pc::key::enter, k('3')}));
+  EXPECT_EQ(host::paste_keys("a\tB %"),
+            (std::vector<std::uint16_t>{k('a'), k('\t'), k('B'), k(' '), k('%')}));
+  // Beyond ASCII, and control characters, no key types them.
+  EXPECT_EQ(host::paste_keys("\xC3\xA9"
+                             "1\x1B\x7F"
+                             "2\xE2\x82\xAC"),
+            (std::vector<std::uint16_t>{k('1'), k('2')}));
+  EXPECT_TRUE(host::paste_keys("").empty());
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "host/terminal/key_stuffer.h"
+#include "host/key_stuffer.h"
 
 #include <algorithm>
 

@@ -1,4 +1,5 @@
-// Pasted text typed as a person would type it.
+// Pasted text (and a replayed session) typed as a person would type it:
+// the terminal and the web page both type a paste this way.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,8 @@ class KeyStuffer {
   bool empty() const { return keys_.empty(); }
   std::size_t size() const { return keys_.size(); }
   std::size_t room() const { return capacity - keys_.size(); }
+  // The key type_next() types next; only when not empty().
+  std::uint16_t next() const { return keys_.front(); }
 
   // Keys beyond the room are dropped.
   void add(std::span<const std::uint16_t> keys);

@@ -1,0 +1,66 @@
+// The page's state while it loads and when it cannot, and the page without
+// a network after the first visit.
+import assert from 'node:assert/strict';
+import {test} from 'node:test';
+
+import {headless, openPage, press, settle, snapshot, state, useBrowser} from './harness.mjs';
+
+const shared = useBrowser();
+
+test('the page is loading until the program runs; meanwhile there is no snapshot', async () => {
+  const page = await shared.browser.newPage();
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  await page.route('**/calbrix.wasm', async (route) => {
+    await held;
+    await route.continue();
+  });
+  await page.goto(`${shared.url}?turbo`, {waitUntil: 'domcontentloaded'});
+  assert.equal(await state(page), 'loading');
+  assert.equal(await page.evaluate(() => window.calbrix.snapshot()), null);
+  release();
+  await settle(page);
+  assert.deepEqual(await snapshot(page), headless('snap')[0]);
+  await page.close();
+});
+
+test('a program that cannot load is "failed", with a message on the page', async () => {
+  const cases = [
+    {name: 'the wasm is missing', route: '**/calbrix.wasm'},
+    {name: 'the script is missing', route: '**/calbrix.js'},
+    {name: 'no WebAssembly', script: () => { delete window.WebAssembly; }},
+  ];
+  for (const c of cases) {
+    const page = await shared.browser.newPage();
+    if (c.route) await page.route(c.route, (route) => route.fulfill({status: 404, body: 'not found'}));
+    if (c.script) await page.addInitScript(c.script);
+    await page.goto(`${shared.url}?turbo`);
+    await page.waitForFunction(() => document.documentElement.dataset.state !== 'loading', null,
+                               {timeout: 10000});
+    assert.equal(await state(page), 'failed', c.name);
+    assert.ok(await page.locator('#failed').isVisible(), c.name);
+    assert.match(await page.textContent('#failed'), /calbrix could not start/, c.name);
+    assert.equal(await page.evaluate(() => window.calbrix.snapshot()), null, c.name);
+    await page.close();
+  }
+});
+
+test('after the first visit the page opens without a network', async () => {
+  const context = await shared.browser.newContext();
+  const page = await openPage(context, `${shared.url}?turbo`);
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller) {
+      await new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve));
+    }
+  });
+  await context.setOffline(true);
+  await page.reload();
+  await settle(page);
+  await press(page, ['F5']);
+  assert.deepEqual(await snapshot(page), headless('F5 snap')[0]);
+  // The manifest says what the page is, for installing it.
+  const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
+  assert.equal(manifest.short_name, 'calbrix');
+  await context.close();
+});
