@@ -514,6 +514,7 @@
     state(state) {
       setState(state);
       if (state !== 'running') showAsText();
+      if (state === 'waiting') keepForOffline();
     },
   };
 
@@ -531,8 +532,15 @@
   setLatch(null);
   fitCanvas();
 
-  // Offline after the first visit (not for a page opened from a file).
-  if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+  // Offline after the first visit (not for a page opened from a file):
+  // the worker is registered once calbrix waits for its first key, so that
+  // keeping the page's files does not slow its start.
+  let workerAsked = false;
+  function keepForOffline() {
+    if (workerAsked || !('serviceWorker' in navigator) || !location.protocol.startsWith('http')) {
+      return;
+    }
+    workerAsked = true;
     navigator.serviceWorker.register('sw.js').catch(() => {});
   }
 
