@@ -1,6 +1,20 @@
 # The Debian package, built by CPack (scripts/package): /usr/bin/calbrix
-# stripped, the gzipped man page, and /usr/share/doc/calbrix/copyright with
-# the project's license and the font's; Depends from dpkg-shlibdeps.
+# stripped, the gzipped man page, and in /usr/share/doc/calbrix the
+# copyright with the project's license and the font's and the changelog;
+# Depends from dpkg-shlibdeps. CPack takes every time in the package from
+# SOURCE_DATE_EPOCH when it is set (scripts/package sets it from the last
+# commit), so the same commit gives the same bytes.
+
+# The changelog in Debian's form, gzipped as Debian has it for a native
+# package (-n: no name or time in the header).
+set(package_changelog ${CMAKE_BINARY_DIR}/package/changelog.gz)
+add_custom_command(
+  OUTPUT ${package_changelog}
+  COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/doc/changelog > ${package_changelog}
+  DEPENDS ${PROJECT_SOURCE_DIR}/doc/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(calbrix_changelog ALL DEPENDS ${package_changelog})
+install(FILES ${package_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The copyright file: ours, then the font's license as Debian's fonts-pc
 # states it (the table built into the binary is made from that font).
