@@ -126,7 +126,9 @@ bool alt_graph(const BrowserKey& event) {
 bool browser_keeps(const BrowserKey& event) {
   const bool ctrl = event.ctrl && !alt_graph(event);
   const bool alt = event.alt && !alt_graph(event);
-  const std::string_view code = event.code;
+  // An on-screen keyboard's key without a place goes by its name.
+  const bool placed = !event.code.empty() && event.code != "Unidentified";
+  const std::string_view code = placed ? event.code : event.key;
   if (code == "Tab") return true;
   if ((ctrl || alt) && (is_character_key(code) || single_character(event.key) != 0)) {
     return !is_keypad(code);

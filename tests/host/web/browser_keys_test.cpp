@@ -255,6 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeepCase{"Tab", typed("Tab", "Tab"), true},
                     KeepCase{"ShiftTab", typed("Tab", "Tab", "S"), true},
                     KeepCase{"CtrlTab", typed("Tab", "Tab", "C"), true},
+                    KeepCase{"PhoneTabHasNoPlace", typed("", "Tab"), true},
                     KeepCase{"CtrlPageDown", typed("PageDown", "PageDown", "C"), true},
                     KeepCase{"CtrlPageUp", typed("PageUp", "PageUp", "C"), true},
                     KeepCase{"AltLeft", typed("ArrowLeft", "ArrowLeft", "A"), true},
