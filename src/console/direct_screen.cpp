@@ -1,6 +1,8 @@
 #include "console/direct_screen.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include "console/bios_video_call.h"
@@ -29,16 +31,13 @@ std::uint16_t cell_offset(int row, int col) {
   return static_cast<std::uint16_t>(row * row_bytes + col * cell_bytes);
 }
 
-bool in_retrace(pc::Machine& pc) {
-  return (pc.in_byte(pc::port::crt_status) & retrace_bit) != 0;
-}
+// The two waits on port 3DAh's bit 0, each a loop of reads until the bit
+// shows what it waits for; the Machine answers such a loop at once.
 void wait_while_retrace(pc::Machine& pc) {
-  while (in_retrace(pc)) {
-  }
+  pc.poll_until(pc::port::crt_status, retrace_bit, 0);
 }
 void wait_for_retrace(pc::Machine& pc) {
-  while (!in_retrace(pc)) {
-  }
+  pc.poll_until(pc::port::crt_status, retrace_bit, retrace_bit);
 }
 
 // Where the rectangle routines work: chosen from the equipment word on every
@@ -131,32 +130,58 @@ void put_cell_synced(std::uint16_t segment, std::uint16_t offset, ScreenCell cel
   store_synced(machine(), segment, offset, cell);
 }
 
+namespace {
+
+// Stores `count` cells of one attribute from `text`, each as put_text stores
+// it; returns the offset after them.
+template <bool direct>
+std::uint16_t store_run(pc::Machine& pc, std::uint16_t segment, std::uint16_t offset,
+                        const char* text, int count, std::uint8_t attribute) {
+  const auto high = static_cast<ScreenCell>(attribute << 8);
+  for (int i = 0; i < count; ++i) {
+    const auto cell = static_cast<ScreenCell>(high | static_cast<unsigned char>(text[i]));
+    if constexpr (direct) {
+      pc.write_word(segment, offset, cell);
+    } else {
+      store_synced(pc, segment, offset, cell);
+    }
+    offset = static_cast<std::uint16_t>(offset + cell_bytes);
+  }
+  return offset;
+}
+
+// The cells of the text in runs of one attribute: group_size cells each,
+// the attribute's intensity bit inverted from one run to the next.
+template <bool direct>
+void put_runs(pc::Machine& pc, const char* text, int length, std::uint8_t attribute) {
+  const std::uint16_t segment = video_segment;
+  std::uint16_t offset = cell_offset(text_row + origin_row, text_col + origin_col);
+  const int group = group_size >= 1 ? group_size : std::numeric_limits<int>::max();
+  for (int done = 0; done < length; attribute ^= intensity_bit) {
+    const int run = std::min(group, length - done);
+    offset = store_run<direct>(pc, segment, offset, text + done, run, attribute);
+    done += run;
+  }
+}
+
+}  // namespace
+
 // A limit below 0 writes nothing, like 0. A group_size below 1 (never set by
 // the program) makes one endless group instead of dividing by zero.
 void put_text(const char* text, int attribute, int limit) {
   pc::Machine& pc = machine();
-  const bool direct = video_segment == pc::video::mono_segment;
-  std::uint16_t offset = cell_offset(text_row + origin_row, text_col + origin_col);
-  // Inverted once here and again before the first cell, so the first group
-  // carries the attribute as given.
-  std::uint8_t current = static_cast<std::uint8_t>(attribute ^ intensity_bit);
-  const int group = group_size >= 1 ? group_size : std::numeric_limits<int>::max();
-  int group_left = 0;
-  for (; *text != '\0' && limit > 0; ++text, --limit) {
-    if (group_left == 0) {
-      current ^= intensity_bit;
-      group_left = group;
-    }
-    --group_left;
-    const auto cell = static_cast<ScreenCell>(static_cast<unsigned char>(*text) | current << 8);
-    if (direct) {
-      pc.write_word(video_segment, offset, cell);
-    } else {
-      store_synced(pc, video_segment, offset, cell);
-    }
-    offset = static_cast<std::uint16_t>(offset + cell_bytes);
-    text_col = static_cast<std::int16_t>(text_col + 1);
+  // memchr stops at the first NUL, as a loop over the text would.
+  const void* end = limit > 0 ? std::memchr(text, '\0', static_cast<std::size_t>(limit)) : text;
+  const int length = end ? static_cast<int>(static_cast<const char*>(end) - text) : limit;
+  // The first run carries the attribute as given (the algorithm inverts bit
+  // 3 once before the first cell and again at the start of every group).
+  const auto first = static_cast<std::uint8_t>(attribute);
+  if (video_segment == pc::video::mono_segment) {
+    put_runs<true>(pc, text, length, first);
+  } else {
+    put_runs<false>(pc, text, length, first);
   }
+  text_col = static_cast<std::int16_t>(text_col + length);
 }
 
 void reset_direct_screen() {

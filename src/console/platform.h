@@ -28,7 +28,19 @@ class [[nodiscard]] MachineAttachment {
 // bind a fresh one each time.
 [[nodiscard]] MachineAttachment attach_machine(pc::Machine& machine);
 
-// The attached Machine; stops the program with a message when none is.
-pc::Machine& machine();
+namespace detail {
+extern pc::Machine* bound_machine;
+[[noreturn]] void no_machine_attached();
+}  // namespace detail
+
+// The attached Machine; stops the program with a message when none is. Every
+// call into the PC goes through it, so it is inline.
+inline pc::Machine& machine() {
+  // A program that runs with no Machine bound, before one is attached or
+  // after its attachment ended, has no PC to talk to: stop with a message
+  // rather than through a null or dangling reference.
+  if (!detail::bound_machine) detail::no_machine_attached();
+  return *detail::bound_machine;
+}
 
 }  // namespace console

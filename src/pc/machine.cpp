@@ -1,7 +1,5 @@
 #include "pc/machine.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 #include "pc/bios_services.h"
@@ -9,16 +7,15 @@
 
 namespace pc {
 
-Machine::Machine(Adapter adapter, Host* host)
-    : Machine(adapter, host, std::make_unique<std::uint8_t[]>(memory_size)) {}
+Machine::Machine(Adapter adapter, Host* host) : Machine(adapter, host, ZeroedMemory(memory_size)) {}
 
-Machine::Machine(Adapter adapter, Host* host, std::unique_ptr<std::uint8_t[]> memory)
+Machine::Machine(Adapter adapter, Host* host, ZeroedMemory memory)
     : adapter_(adapter), host_(host), memory_(std::move(memory)) {
   reset_bios();
 }
 
 void Machine::reset(Adapter adapter) {
-  std::fill_n(memory_.get(), memory_size, std::uint8_t{0});
+  memory_.clear();
   *this = Machine(adapter, host_, std::move(memory_));
 }
 
@@ -117,7 +114,7 @@ std::uint16_t Machine::displayed_segment() const {
 }
 
 std::span<const std::uint8_t> Machine::displayed_page() const {
-  return {memory_.get() + linear(displayed_segment(), 0),
+  return {memory_.data() + linear(displayed_segment(), 0),
           static_cast<std::size_t>(video::rows * video::columns * 2)};
 }
 

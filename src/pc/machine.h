@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <span>
 
 #include "pc/bios_data_area.h"
@@ -15,6 +14,7 @@
 #include "pc/host.h"
 #include "pc/keyboard_wait.h"
 #include "pc/speaker_timer.h"
+#include "pc/zeroed_memory.h"
 
 namespace pc {
 
@@ -62,14 +62,15 @@ class Machine {
   static constexpr std::size_t memory_size = std::size_t{1} << 20;
   static constexpr int keyboard_capacity = 15;
 
-  // Host may be null: keyboard waits then end input at once.
+  // Host may be null: keyboard waits then end input at once. The memory
+  // costs only the pages written; std::bad_alloc when there is none.
   explicit Machine(Adapter adapter = Adapter::color, Host* host = nullptr);
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
   ~Machine();
 
   // Off and on again: every part as on a Machine newly built for `adapter`
-  // (the host kept), the memory cleared in place rather than made anew.
+  // (the host kept); of the memory only the pages written are cleared.
   void reset(Adapter adapter);
 
   Adapter adapter() const { return adapter_; }
@@ -82,21 +83,33 @@ class Machine {
     return ((std::uint32_t{segment} << 4) + offset) & (memory_size - 1);
   }
   std::uint8_t read_byte(std::uint16_t segment, std::uint16_t offset) const {
-    return memory_[linear(segment, offset)];
+    return memory_.data()[linear(segment, offset)];
   }
   void write_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
-    memory_[linear(segment, offset)] = value;
+    memory_.data()[linear(segment, offset)] = value;
   }
+  // A word at an even address is one of the memory's 16-bit words (the
+  // hosts are little-endian, as the 8086 is); an odd one, or one whose
+  // offset wraps, is its two bytes. Stores of 16-bit words leave the
+  // compiler free to keep the Machine's other state in registers.
   std::uint16_t read_word(std::uint16_t segment, std::uint16_t offset) const {
+    const std::uint32_t at = linear(segment, offset);
+    if ((at & 1) == 0) return memory_.words()[at / 2];
     return static_cast<std::uint16_t>(read_byte(segment, offset) |
-                                      (read_byte(segment, offset + 1) << 8));
+                                      read_byte(segment, static_cast<std::uint16_t>(offset + 1))
+                                          << 8);
   }
   void write_word(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
+    const std::uint32_t at = linear(segment, offset);
+    if ((at & 1) == 0) {
+      memory_.words()[at / 2] = value;
+      return;
+    }
     write_byte(segment, offset, static_cast<std::uint8_t>(value & 0xFF));
     write_byte(segment, static_cast<std::uint16_t>(offset + 1),
                static_cast<std::uint8_t>(value >> 8));
   }
-  std::span<const std::uint8_t> memory() const { return {memory_.get(), memory_size}; }
+  std::span<const std::uint8_t> memory() const { return {memory_.data(), memory_size}; }
 
   // --- software interrupts: 10h, 16h and 1Ah; any other vector does nothing.
   void software_interrupt(std::uint8_t vector, RegisterBlock& regs);
@@ -105,6 +118,15 @@ class Machine {
   // stored on a colour adapter, so its read is inline.
   std::uint8_t in_byte(std::uint16_t port) {
     if (port == port::crt_status) return crt_status_.read();
+    return in_other_port(port);
+  }
+  // A polling loop (IN, TEST, a jump back): reads `port` until (value &
+  // mask) == want and returns the value that ended it, every read counted.
+  // The CRT status register answers at once, however many reads the loop
+  // takes. The other ports change only when the program writes them, so a
+  // value that does not end the loop after one read never would.
+  std::uint8_t poll_until(std::uint16_t port, std::uint8_t mask, std::uint8_t want) {
+    if (port == port::crt_status) return crt_status_.read_until(mask, want);
     return in_other_port(port);
   }
   void out_byte(std::uint16_t port, std::uint8_t value);
@@ -155,8 +177,8 @@ class Machine {
   void select_active_page(std::uint8_t page);
 
  private:
-  // With memory of memory_size bytes, cleared.
-  Machine(Adapter adapter, Host* host, std::unique_ptr<std::uint8_t[]> memory);
+  // With memory of memory_size bytes, all zero.
+  Machine(Adapter adapter, Host* host, ZeroedMemory memory);
   Machine& operator=(Machine&&) = default;
   void reset_bios();
   std::uint8_t in_other_port(std::uint16_t port);
@@ -176,7 +198,7 @@ class Machine {
 
   Adapter adapter_;
   Host* host_;
-  std::unique_ptr<std::uint8_t[]> memory_;
+  ZeroedMemory memory_;
 
   bool interrupts_enabled_ = true;
 

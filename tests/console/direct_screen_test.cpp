@@ -133,10 +133,25 @@ TEST_F(PutTextTest, StoresEveryByteAsItsGlyph) {
 }
 
 TEST_F(PutTextTest, WaitsForARetraceBeforeEachCellOnColour) {
+  // The reads that the waits make one at a time, on a Machine of its own:
+  // for each cell, until bit 0 reads 0, then until it reads 1.
+  pc::Machine reference;
+  for (int i = 0; i < 3; ++i) {
+    machine.in_byte(0x3DA);
+    reference.in_byte(0x3DA);
+  }
+  for (int cell = 0; cell < 10; ++cell) {
+    while (reference.in_byte(0x3DA) & 1) {
+    }
+    while (!(reference.in_byte(0x3DA) & 1)) {
+    }
+  }
   const auto reads = machine.crt_status_reads();
   console::put_text("0123456789", 0x07, 80);
   // Each cell sees the end of one retrace and the start of the next.
   EXPECT_GE(machine.crt_status_reads() - reads, 20u);
+  EXPECT_EQ(machine.crt_status_reads(), reference.crt_status_reads());
+  EXPECT_EQ(machine.in_byte(0x3DA), reference.in_byte(0x3DA));
   EXPECT_TRUE(machine.interrupts_enabled());
 }
 

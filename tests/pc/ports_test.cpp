@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "pc/machine.h"
@@ -20,6 +21,39 @@ TEST(Ports, CrtStatusShowsARetraceWithinAFewReads) {
   while (!(m.in_byte(0x3DA) & 1) && reads < 10) ++reads;
   EXPECT_LT(reads, 10);
   EXPECT_EQ(m.crt_status_reads(), static_cast<std::uint64_t>(reads + 2));
+}
+
+// A polling loop answered at once reads what the same loop of single reads
+// would: as many reads, ending on the same value, from any point of the
+// beam's sequence. Bit 3 (vertical retrace) follows bit 0.
+TEST(Ports, APollingLoopReadsAsSingleReadsWould) {
+  const struct {
+    std::uint8_t mask, want;
+  } loops[] = {{0x01, 0x00}, {0x01, 0x01}, {0x08, 0x08}, {0x08, 0x00}, {0x09, 0x09}};
+  for (const auto& loop : loops) {
+    for (int before = 0; before < 4; ++before) {
+      SCOPED_TRACE(testing::Message() << "mask " << int{loop.mask} << " want " << int{loop.want}
+                                      << " after " << before << " reads");
+      pc::Machine single, polled;
+      for (int i = 0; i < before; ++i) {
+        single.in_byte(0x3DA);
+        polled.in_byte(0x3DA);
+      }
+      std::uint8_t value = 0;
+      do {
+        value = single.in_byte(0x3DA);
+      } while ((value & loop.mask) != loop.want);
+      EXPECT_EQ(polled.poll_until(0x3DA, loop.mask, loop.want), value);
+      EXPECT_EQ(polled.crt_status_reads(), single.crt_status_reads());
+      EXPECT_EQ(polled.in_byte(0x3DA), single.in_byte(0x3DA));
+    }
+  }
+  // A loop that no phase ends stops after one read; another port's value
+  // is read once.
+  pc::Machine m;
+  EXPECT_EQ(m.poll_until(0x3DA, 0x02, 0x02), 0x09);
+  EXPECT_EQ(m.crt_status_reads(), 1u);
+  EXPECT_EQ(m.poll_until(0x300, 0xFF, 0x00), 0xFF);
 }
 
 TEST(Ports, SpeakerGateStartsAToneAtTheProgrammedPitch) {

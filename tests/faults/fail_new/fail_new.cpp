@@ -1,7 +1,13 @@
-// Preloaded into calbrix by the fault tests (LD_PRELOAD): operator new
-// throws std::bad_alloc for any request of $CALBRIX_FAIL_NEW_FROM bytes or
-// more, as it would with the memory gone. The PC's megabyte is the first
-// such request, made once the terminal has been taken.
+// Preloaded into calbrix by the fault tests (LD_PRELOAD): any request for
+// $CALBRIX_FAIL_NEW_FROM bytes or more fails, as it would with the memory
+// gone: operator new throws std::bad_alloc, and an anonymous mapping (how
+// the PC's megabyte is had) returns MAP_FAILED. The PC's megabyte is the
+// first such request, made once the terminal has been taken.
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <sys/types.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -15,10 +21,25 @@ std::size_t fail_from() {
   return bytes;
 }
 
+bool fails(std::size_t size) {
+  return fail_from() != 0 && size >= fail_from();
+}
+
 }  // namespace
 
+extern "C" void* mmap(void* address, std::size_t length, int protection, int flags, int fd,
+                      off_t offset) {
+  using Mmap = void* (*)(void*, std::size_t, int, int, int, off_t);
+  static const auto next = reinterpret_cast<Mmap>(dlsym(RTLD_NEXT, "mmap"));
+  if ((flags & MAP_ANONYMOUS) && fails(length)) {
+    errno = ENOMEM;
+    return MAP_FAILED;
+  }
+  return next(address, length, protection, flags, fd, offset);
+}
+
 void* operator new(std::size_t size) {
-  if (fail_from() != 0 && size >= fail_from()) throw std::bad_alloc();
+  if (fails(size)) throw std::bad_alloc();
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
