@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,6 +41,8 @@ A burst of output ends after MS milliseconds (default 30) without a byte.
   --raw                    the terminal in raw mode from the start (cat)
   --startup                time from starting PROGRAM to the last byte of its
                            first burst, and the bytes of that burst
+  --frame-out FILE         with --startup: the first burst's bytes into FILE
+                           (for cat to print the same bytes)
   --settle                 read until the output is quiet
   --idle SECONDS           CPU time PROGRAM uses while nothing is typed
   --type COUNT KEY...      types the KEYs in turn, COUNT rounds; each KEY is
@@ -252,6 +255,7 @@ int main(int argc, char** argv) {
   pty::PtyOptions options;
   milliseconds quiet(30);
   std::vector<Step> steps;
+  std::string frame_out;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> std::string {
@@ -263,6 +267,8 @@ int main(int argc, char** argv) {
       options.raw = true;
     } else if (a == "--quiet") {
       quiet = milliseconds(std::stoi(value()));
+    } else if (a == "--frame-out") {
+      frame_out = value();
     } else if (a == "--startup" || a == "--settle" || a == "--rss") {
       steps.push_back({a, {}});
     } else if (a == "--idle" || a == "--quit") {
@@ -289,6 +295,11 @@ int main(int argc, char** argv) {
       print("startup.us", micros(burst.last - started));
       print("startup.first_byte_us", micros(burst.first - started));
       print("startup.frame_bytes", static_cast<double>(burst.bytes.size()));
+      if (!frame_out.empty()) {
+        std::ofstream file(frame_out, std::ios::binary);
+        file.write(burst.bytes.data(), static_cast<std::streamsize>(burst.bytes.size()));
+        if (!file) fail("cannot write " + frame_out);
+      }
     } else if (step.kind == "--settle") {
       probe.settle();
     } else if (step.kind == "--idle") {

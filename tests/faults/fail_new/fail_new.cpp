@@ -1,8 +1,9 @@
 // Preloaded into calbrix by the fault tests (LD_PRELOAD): any request for
 // $CALBRIX_FAIL_NEW_FROM bytes or more fails, as it would with the memory
-// gone: operator new throws std::bad_alloc, and an anonymous mapping (how
-// the PC's megabyte is had) returns MAP_FAILED. The PC's megabyte is the
-// first such request, made once the terminal has been taken.
+// gone: operator new throws std::bad_alloc and an anonymous mapping returns
+// MAP_FAILED (the PC's megabyte is a mapping, or operator new under
+// the sanitizers). The PC's megabyte is the first such request, made
+// once the terminal has been taken.
 #include <dlfcn.h>
 #include <sys/mman.h>
 #include <sys/types.h>
@@ -13,12 +14,12 @@
 
 namespace {
 
+// Read at every request: a mapping may be asked for before the
+// environment is set up (by the sanitizers' start), when a value kept would
+// stay 0.
 std::size_t fail_from() {
-  static const std::size_t bytes = [] {
-    const char* value = std::getenv("CALBRIX_FAIL_NEW_FROM");
-    return value ? std::strtoull(value, nullptr, 10) : 0;
-  }();
-  return bytes;
+  const char* value = std::getenv("CALBRIX_FAIL_NEW_FROM");
+  return value ? std::strtoull(value, nullptr, 10) : 0;
 }
 
 bool fails(std::size_t size) {
