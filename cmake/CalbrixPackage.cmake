@@ -73,5 +73,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# calbrix opens libpng and giflib itself when it first writes a picture
+# (src/picture/on_demand), so dpkg-shlibdeps does not see them: the same
+# dependencies as it gives for them when they are linked.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgif7 (>= 5.1), libpng16-16 (>= 1.6.2-1)")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)
