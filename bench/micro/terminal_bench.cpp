@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "host/terminal/frame_diff.h"
-#include "pc/bios_data_area.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_sequences.h"
+#include "pc/bios_data_area.h"
 #include "pc/machine.h"
 #include "support/program_run.h"
 
@@ -86,8 +86,8 @@ void BM_FrameDiffOneKey(benchmark::State& state) {
   bool forth = true;
   std::size_t changed = 0;
   for (auto _ : state) {
-    const auto changes = diff.update(forth ? pages.after : pages.before, pc::video::rows,
-                                     pc::video::columns);
+    const auto changes =
+        diff.update(forth ? pages.after : pages.before, pc::video::rows, pc::video::columns);
     changed += changes.size();
     forth = !forth;
   }

@@ -58,8 +58,7 @@ int main(int argc, char** argv) {
   std::size_t next = 0;
   bench_support::run_program(pc::Adapter::color, [&](pc::Machine& machine) {
     const std::size_t changed =
-        diff.update(machine.displayed_page(), pc::video::rows, pc::video::columns)
-            .size();
+        diff.update(machine.displayed_page(), pc::video::rows, pc::video::columns).size();
     // What changed since the last wait is the doing of the key given there.
     if (next > measured_from) cells[host::key_name(typed[next - 1])].push_back(changed);
     if (next == typed.size()) return false;

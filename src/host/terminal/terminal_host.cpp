@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "host/key_names.h"
+#include "host/key_stuffer.h"
 #include "host/terminal/key_bar.h"
 #include "host/terminal/key_decoder.h"
-#include "host/key_stuffer.h"
 #include "host/terminal/screenshot.h"
 #include "host/terminal/session_recording.h"
 #include "host/terminal/terminal_screen.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "host/key_names.h"
+#include "host/key_stuffer.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_sequences.h"
-#include "host/key_stuffer.h"
 #include "pc/machine.h"
 
 namespace {
