@@ -47,9 +47,7 @@ static_assert(GIFLIB_MAJOR == 5, "giflib 5's library is libgif.so.7");
 constexpr char soname[] = "libgif.so.7";
 
 void* const* functions() {
-  static void* slots[function_count];
-  static const bool loaded = picture::on_demand::load_library(soname, names, slots, function_count);
-  return loaded ? slots : nullptr;
+  return picture::on_demand::functions<soname, names>();
 }
 
 // The function in `slot`, with the type of the giflib function `F`.

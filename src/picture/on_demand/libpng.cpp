@@ -48,9 +48,7 @@ constexpr const char* names[function_count] = {"png_create_write_struct",
 constexpr char soname[] = CALBRIX_SONAME(PNG_LIBPNG_VER_DLLNUM);
 
 void* const* functions() {
-  static void* slots[function_count];
-  static const bool loaded = picture::on_demand::load_library(soname, names, slots, function_count);
-  return loaded ? slots : nullptr;
+  return picture::on_demand::functions<soname, names>();
 }
 
 // The function in `slot`, with the type of the libpng function `F`.

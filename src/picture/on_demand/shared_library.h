@@ -3,11 +3,23 @@
 // giflib cost a process nothing until it writes a picture.
 #pragma once
 
+#include <iterator>
+
 namespace picture::on_demand {
 
 // Opens `soname` (once) and looks up `count` functions by `names` into
 // `slots`. True when the library and every function were found; otherwise
 // errno is ELIBACC and every later call returns false too.
 bool load_library(const char* soname, const char* const* names, void** slots, int count);
+
+// The slots of library `Soname`'s functions `Names`, looked up at the first
+// call; nullptr when the library or one of them could not be found.
+template <const char* Soname, const auto& Names>
+void* const* functions() {
+  constexpr int count = static_cast<int>(std::size(Names));
+  static void* slots[count];
+  static const bool loaded = load_library(Soname, Names, slots, count);
+  return loaded ? slots : nullptr;
+}
 
 }  // namespace picture::on_demand
