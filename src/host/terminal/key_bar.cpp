@@ -3,6 +3,7 @@
 #include <array>
 
 #include "host/key_names.h"
+#include "pc/utf8.h"
 
 namespace host {
 
@@ -15,7 +16,7 @@ constexpr std::array<std::string_view, 4> key_bar_parts = {
 constexpr std::string_view part_gap = "  ";
 
 bool starts_character(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return !pc::utf8::is_continuation(static_cast<unsigned char>(byte));
 }
 
 }  // namespace

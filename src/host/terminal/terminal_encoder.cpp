@@ -7,6 +7,7 @@
 
 #include "host/terminal/glyphs.h"
 #include "pc/cp437.h"
+#include "pc/utf8.h"
 
 namespace host {
 
@@ -61,19 +62,14 @@ bool printable(char c) {
 // surrogate); 0 otherwise.
 std::size_t utf8_printable_length(std::string_view bytes) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
-  const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4
-                             : lead >= 0xE0               ? (lead < 0xF0 ? 3 : 0)
-                             : lead >= 0xC2               ? 2
-                                                          : 0;
-  if (length == 0 || bytes.size() < length) return 0;
-  std::uint32_t code = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(bytes[i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (next & 0x3F);
+  const std::size_t length = pc::utf8::length_of(lead);
+  if (length < 2 || bytes.size() < length) return 0;
+  if (!pc::utf8::second_byte_allowed(lead, static_cast<unsigned char>(bytes[1]))) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (!pc::utf8::is_continuation(static_cast<unsigned char>(bytes[i]))) return 0;
   }
-  constexpr std::uint32_t smallest[] = {0, 0, 0xA0, 0x800, 0x10000};
-  if (code < smallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+  // U+0080 to U+009F are the C1 controls: C2h and a second byte below A0h.
+  if (lead == 0xC2 && static_cast<unsigned char>(bytes[1]) < 0xA0) return 0;
   return length;
 }
 

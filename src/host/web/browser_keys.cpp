@@ -3,6 +3,7 @@
 #include <array>
 
 #include "pc/keyboard_codes.h"
+#include "pc/utf8.h"
 
 namespace host {
 
@@ -111,8 +112,7 @@ unsigned char single_character(std::string_view text) {
   if (text.empty()) return 0;
   const auto lead = static_cast<unsigned char>(text[0]);
   if (lead < 0x80) return text.size() == 1 ? lead : 0;
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  return length == text.size() ? 0x80 : 0;
+  return pc::utf8::length_of(lead) == text.size() ? 0x80 : 0;
 }
 
 // AltGr: reported as such, or as Ctrl and Alt held together with a key that
