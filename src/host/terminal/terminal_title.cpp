@@ -6,8 +6,9 @@ namespace host {
 
 namespace {
 
-constexpr std::array<TitleRule, 7> rules = {{
+constexpr std::array<TitleRule, 8> rules = {{
     {"xterm-kitty", false, true, "kitty"},
+    {"kitty", false, true, "kitty, by ncurses' own name for its entry"},
     {"xterm", false, true, "xterm, and the terminals that set TERM as xterm (VTE...)"},
     {"tmux", false, true, "tmux"},
     {"screen", true, true, "tmux, with TERM of screen"},

@@ -245,7 +245,9 @@ TEST_P(TitleTable, SetsATitleOnlyWhereItComesBack) {
 INSTANTIATE_TEST_SUITE_P(
     Terminals, TitleTable,
     testing::Values(TitleCase{"xterm", false, true}, TitleCase{"xterm-256color", false, true},
-                    TitleCase{"xterm-kitty", false, true}, TitleCase{"tmux-256color", false, true},
+                    TitleCase{"xterm-kitty", false, true}, TitleCase{"kitty", false, true},
+                    TitleCase{"kitty-direct", false, true}, TitleCase{"kittynot", false, false},
+                    TitleCase{"tmux-256color", false, true},
                     TitleCase{"screen-256color", true, true},
                     TitleCase{"screen.xterm-256color", true, true},
                     TitleCase{"screen", false, false}, TitleCase{"alacritty", false, true},
