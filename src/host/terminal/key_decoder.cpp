@@ -120,9 +120,22 @@ std::vector<std::uint16_t> KeyDecoder::feed(std::string_view bytes, Clock::time_
   end_paste_if_quiet(now);
   // What was being dropped ended with the quiet before these bytes.
   if (now - last_byte_ >= escape_delay_) discarding_ = Discard::nothing;
+  std::vector<std::uint16_t> keys;
+  // A lone Esc typed before another Esc is the Esc key, and reaches the PC
+  // now: each Esc starts the fallback afresh. Held until the key after the
+  // second, it would arrive together with it, and the program's flush of
+  // type-ahead would drop that key. The ESC that a terminal puts before a
+  // key for Alt comes in the same write as the key, so at one moment.
+  if (!in_paste_ && discarding_ == Discard::nothing && pending_.size() == 1 &&
+      pending_[0] == escape && bytes[0] == escape && now - last_byte_ >= typed_apart) {
+    pending_.clear();
+    keys.push_back(escape_key);
+  }
   pending_.append(bytes);
   last_byte_ = now;
-  return decode(false);
+  const std::vector<std::uint16_t> decoded = decode(false);
+  keys.insert(keys.end(), decoded.begin(), decoded.end());
+  return keys;
 }
 
 std::vector<std::uint16_t> KeyDecoder::resolve(Clock::time_point now) {

@@ -45,6 +45,9 @@ class KeyDecoder {
   // Longer escape sequences are garbage: dropped without waiting for an end.
   static constexpr std::size_t max_sequence_length = 64;
   static constexpr std::chrono::milliseconds paste_timeout{1000};
+  // Bytes that come at least this long after the ones before were typed
+  // apart, by a person, not written by the terminal as one key.
+  static constexpr std::chrono::milliseconds typed_apart{10};
 
   // Where two entries have the same bytes, the first one counts.
   explicit KeyDecoder(const std::vector<KeySequence>& sequences,

@@ -354,6 +354,22 @@ TEST(KeyDecoder, HandTypedFallbacksWithinTheEscapeDelayGiveFunctionKeys) {
   }
 }
 
+// Esc typed twice by hand: the first is the Esc key as soon as the second
+// comes, so that it reaches the PC apart from the function key the second
+// begins (the program drops type-ahead after each key). Written at one
+// moment, ESC ESC is Alt with the key after it.
+TEST(KeyDecoder, AnEscTypedBeforeAnotherIsTheEscKeyAtOnce) {
+  KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+  EXPECT_EQ(names(decoder.feed(esc, t0)), names({}));
+  EXPECT_EQ(names(decoder.feed(esc, t0 + milliseconds(300))), "Esc");
+  EXPECT_EQ(names(decoder.feed("1", t0 + milliseconds(600))), "F1");
+
+  KeyDecoder split(host::builtin_key_sequences(host::TerminalFamily::standard));
+  EXPECT_EQ(names(split.feed(esc, t0)), names({}));
+  EXPECT_EQ(names(split.feed(esc + "OP", t0)), "A-F1");
+  EXPECT_EQ(names(typed(split, {{milliseconds(0), esc}, {milliseconds(200), esc}})), "Esc Esc");
+}
+
 // A terminal's sequence split across writes within the escape delay.
 TEST(KeyDecoder, ASequenceSplitWithinTheEscapeDelayIsOneKey) {
   KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
