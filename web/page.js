@@ -281,6 +281,8 @@
   // Calls one of the program's functions while the program itself is
   // suspended in a wait (ccall would wait for the program to finish); text
   // arguments go through the program's buffer for them, NUL-separated.
+  // Text that may hold a NUL itself (a paste, a link) goes alone, with its
+  // length in bytes (textBytes).
   function call(name, texts, ...numbers) {
     if (!Array.isArray(texts)) return program[`_${name}`](texts, ...numbers);
     const bytes = texts.reduce((sum, text) => sum + program.lengthBytesUTF8(text) + 1, 0);
@@ -291,6 +293,10 @@
       at += program.lengthBytesUTF8(text) + 1;
     }
     return program[`_${name}`](buffer, ...numbers);
+  }
+
+  function textBytes(text) {
+    return program.lengthBytesUTF8(text);
   }
 
   // The latch as the program's modifier bits: 1 Shift, 2 Ctrl, 4 Alt.
@@ -432,7 +438,7 @@
     if (!program || event.target === notice) return;
     const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
     event.preventDefault();
-    if (text && call('calbrix_paste', [text])) taken(since);
+    if (text && call('calbrix_paste', [text], textBytes(text))) taken(since);
   }, {capture: true});
 
   // --- copying ----------------------------------------------------------------
@@ -484,7 +490,7 @@
       tell('The link\'s keys are not readable text; calbrix starts without them.');
       return;
     }
-    const problem = program.UTF8ToString(call('calbrix_replay', [script]));
+    const problem = program.UTF8ToString(call('calbrix_replay', [script], textBytes(script)));
     if (problem) tell(`${problem}. calbrix starts without the link's keys.`);
   }
 

@@ -75,6 +75,11 @@ test('a paste is typed as the program takes keys, line ends as Enter', async () 
   assert.equal(await page.inputValue('#type'), '');
   assert.deepEqual(await snapshot(page),
                    headless('5 Enter 7 Enter 1 F Enter 2 Enter snap')[0]);
+  // A NUL is a character without a key, not the end of the paste.
+  await paste(page, '#screen', '3\u00004\n');
+  await settle(page);
+  assert.deepEqual(await snapshot(page),
+                   headless('5 Enter 7 Enter 1 F Enter 2 Enter 3 4 Enter snap')[0]);
   await page.close();
 });
 
@@ -109,7 +114,9 @@ test('a #keys= link replays its keys; the link control gives the session', async
 });
 
 test('a link with a bad script is a message, and calbrix starts without it', async () => {
-  for (const hash of [`#keys=${encodeURIComponent('"12" F99')}`, '#keys=%E0%A4%A']) {
+  // A NUL is no end of the script: what follows it is read, and is wrong.
+  for (const hash of [`#keys=${encodeURIComponent('"12" F99')}`, '#keys=%E0%A4%A',
+                      '#keys=F5%00F99']) {
     const page = await fresh(hash);
     assert.deepEqual(await snapshot(page), headless('snap')[0], hash);
     assert.ok(await page.locator('#notice').isVisible(), hash);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/program_registers.h"
@@ -181,20 +182,24 @@ EMSCRIPTEN_KEEPALIVE int calbrix_type(int character, int latch) {
   return web_host->key_pressed(*key_code) ? 1 : 0;
 }
 
-// Pasted text (UTF-8), typed key by key as the program takes them.
-// Returns 1 when the program runs to type it.
-EMSCRIPTEN_KEEPALIVE int calbrix_paste(const char* text) {
+// Pasted text (`bytes` bytes of UTF-8, NULs among them), typed key by key
+// as the program takes them. Returns 1 when the program runs to type it.
+EMSCRIPTEN_KEEPALIVE int calbrix_paste(const char* text, int bytes) {
   if (!web_host) return 0;
-  const std::vector<std::uint16_t> keys = host::paste_keys(text);
+  const std::vector<std::uint16_t> keys =
+      host::paste_keys(std::string_view(text, static_cast<std::size_t>(bytes)));
   return web_host->stuff(keys) ? 1 : 0;
 }
 
-// A key script (the headless notation) that the next run replays. Returns
-// "" when it is one, else what is wrong with it, as one line.
-EMSCRIPTEN_KEEPALIVE const char* calbrix_replay(const char* text) {
+// A key script (the headless notation, `bytes` bytes of UTF-8: a NUL in a
+// link is read as the wrong character it is, not as the script's end) that
+// the next run replays. Returns "" when it is one, else what is wrong with
+// it, as one line.
+EMSCRIPTEN_KEEPALIVE const char* calbrix_replay(const char* text, int bytes) {
   host::KeyScript script;
   replay_message.clear();
-  if (const auto error = host::parse_key_script(text, script)) {
+  if (const auto error =
+          host::parse_key_script(std::string_view(text, static_cast<std::size_t>(bytes)), script)) {
     replay_message = host::describe_script_error(*error, "the link's keys");
     return replay_message.c_str();
   }
