@@ -379,12 +379,13 @@
     taken(since);
   }, {capture: true});
 
-  // The key bar and the keypad keep the keyboard's focus where it was.
-  for (const bar of [keybar, keypad]) {
-    bar.addEventListener('pointerdown', (event) => {
-      if (event.target.closest('button')) event.preventDefault();
-    });
-  }
+  // A button (or the text's summary) pressed with the mouse or a finger
+  // keeps the keyboard's focus where it was: on the screen, a focused
+  // control would take the Enter that ends the next number; in the type
+  // field, the phone's keyboard stays open.
+  window.addEventListener('pointerdown', (event) => {
+    if (event.target.closest('button, summary')) event.preventDefault();
+  });
   keybar.addEventListener('click', (event) => {
     const since = performance.now();
     const button = event.target.closest('button');

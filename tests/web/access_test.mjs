@@ -77,6 +77,19 @@ test('Tab leaves the screen and comes back; Space and Enter press a focused butt
   await page.close();
 });
 
+test('a control clicked with the mouse leaves the keyboard where it was', async () => {
+  // Else the Enter that ends the next number would press the control again.
+  for (const control of ['#mute', '#copy', '#link', '#as-text summary']) {
+    const page = await fresh();
+    await page.click(control);
+    await press(page, browserKeys('"12" Enter'));
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen', control);
+    assert.deepEqual(await snapshot(page), headless('"12" Enter snap')[0], control);
+    assert.equal(await page.textContent('#mute'), control === '#mute' ? 'Sound off' : 'Sound on');
+    await page.close();
+  }
+});
+
 test('a screen reader is told the result, and the page\'s text holds it', async () => {
   const page = await fresh();
   await press(page, browserKeys('"1234" Enter "5678" Enter F3'));
