@@ -5,6 +5,12 @@ file(READ ${PAGE_DIR}/calbrix.css style)
 file(READ ${PAGE_DIR}/page.js page_script)
 file(READ ${PROGRAM} program)
 
+# The program built with the wasm inside fetches no calbrix.wasm.
+string(FIND "${program}" "calbrix.wasm" fetched)
+if(NOT fetched EQUAL -1)
+  message(FATAL_ERROR "${PROGRAM} fetches calbrix.wasm: not the program with the wasm inside")
+endif()
+
 foreach(script page_script program)
   string(FIND "${${script}}" "</script" closing)
   if(NOT closing EQUAL -1)
@@ -25,7 +31,8 @@ string(REPLACE "<link rel=\"stylesheet\" href=\"calbrix.css\">" "<style>\n${styl
 string(REPLACE "<script src=\"calbrix.js\"></script>" "<script>\n${program}</script>" page "${page}")
 string(REPLACE "<script src=\"page.js\"></script>" "<script>\n${page_script}</script>" page
                "${page}")
-foreach(reference "manifest.webmanifest" "href=\"calbrix.css\"" "calbrix.wasm" "src=\"calbrix.js\"" "src=\"page.js\"")
+foreach(reference "manifest.webmanifest" "href=\"calbrix.css\"" "href=\"calbrix.wasm\"" "src=\"calbrix.js\""
+                  "src=\"page.js\"")
   string(FIND "${page}" "${reference}" left)
   if(NOT left EQUAL -1)
     message(FATAL_ERROR "index.html: ${reference} was not inlined")
