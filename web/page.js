@@ -559,12 +559,23 @@
                    'Reloading the page may help.');
     return;
   }
+  // Why the program did not start, for its user: the program's abort says
+  // "Aborted(WHY). Build with ... for more info.", of which WHY is theirs;
+  // null when calbrix.wasm did not come (a 404, no network, a file).
+  function whyNotStarted(error) {
+    const message = String((error && error.message) || error);
+    const why = /^Aborted\((.*)\)\. Build with/s.exec(message)?.[1] ?? message;
+    return /fetch|load failed/i.test(why) ? null : why;
+  }
+
   createCalbrix({calbrixPage}).then((module) => {
     program = module;
     start();
   }, (error) => {
+    const why = whyNotStarted(error);
     // Most often a page opened from a file, which may not fetch the wasm.
-    fail(`calbrix could not start (${error.message || error}). ` +
+    fail((why ? `calbrix could not start (${why}). `
+              : 'calbrix could not start: its program (calbrix.wasm) did not load. ') +
          (fromFile ? 'From a file, open calbrix.html, the page in one file; ' +
                          'scripts/web serves this one.'
                    : 'Reloading the page may help.'));

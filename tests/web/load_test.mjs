@@ -26,20 +26,28 @@ test('the page is loading until the program runs; meanwhile there is no snapshot
 
 test('a program that cannot load is "failed", with a message on the page', async () => {
   const cases = [
-    {name: 'the wasm is missing', route: '**/calbrix.wasm'},
+    {name: 'the wasm is missing', route: '**/calbrix.wasm',
+     says: /calbrix could not start: its program \(calbrix.wasm\) did not load/},
+    {name: 'the wasm is not one', route: '**/calbrix.wasm', body: '<html>',
+     says: /calbrix could not start \(CompileError: /},
     {name: 'the script is missing', route: '**/calbrix.js'},
     {name: 'no WebAssembly', script: () => { delete window.WebAssembly; }},
   ];
   for (const c of cases) {
     const page = await shared.browser.newPage();
-    if (c.route) await page.route(c.route, (route) => route.fulfill({status: 404, body: 'not found'}));
+    if (c.route) {
+      await page.route(c.route, (route) => route.fulfill(
+          c.body ? {status: 200, contentType: 'text/html', body: c.body}
+                 : {status: 404, body: 'not found'}));
+    }
     if (c.script) await page.addInitScript(c.script);
     await page.goto(`${shared.url}?turbo`);
     await page.waitForFunction(() => document.documentElement.dataset.state !== 'loading', null,
                                {timeout: 10000});
     assert.equal(await state(page), 'failed', c.name);
     assert.ok(await page.locator('#failed').isVisible(), c.name);
-    assert.match(await page.textContent('#failed'), /calbrix could not start/, c.name);
+    assert.match(await page.textContent('#failed'), c.says || /calbrix could not start/, c.name);
+    assert.doesNotMatch(await page.textContent('#failed'), /Aborted|ASSERTIONS/, c.name);
     assert.equal(await page.evaluate(() => window.calbrix.snapshot()), null, c.name);
     await page.close();
   }
