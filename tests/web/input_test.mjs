@@ -116,11 +116,15 @@ test('a #keys= link replays its keys; the link control gives the session', async
 test('a link with a bad script is a message, and calbrix starts without it', async () => {
   // A NUL is no end of the script: what follows it is read, and is wrong.
   for (const hash of [`#keys=${encodeURIComponent('"12" F99')}`, '#keys=%E0%A4%A',
-                      '#keys=F5%00F99']) {
+                      '#keys=F5%00F99',
+                      `#keys=${encodeURIComponent('<img src=x onerror="window.injected=1">')}`]) {
     const page = await fresh(hash);
     assert.deepEqual(await snapshot(page), headless('snap')[0], hash);
     assert.ok(await page.locator('#notice').isVisible(), hash);
     assert.match(await page.textContent('#notice'), /without/);
+    // The link's text is text on the page, never markup.
+    assert.equal(await page.locator('#notice *').count(), 0, hash);
+    assert.equal(await page.evaluate(() => window.injected), undefined, hash);
     assert.deepEqual(page.errors, []);
     await page.close();
   }
