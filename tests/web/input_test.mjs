@@ -3,7 +3,8 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {browserKeys, headless, openPage, press, settle, snapshot, useBrowser} from './harness.mjs';
+import {browserKeys, headless, openPage, press, pressTogether, settle, snapshot,
+        useBrowser} from './harness.mjs';
 
 const shared = useBrowser();
 
@@ -109,6 +110,20 @@ test('a #keys= link replays its keys; the link control gives the session', async
   assert.match(link, /#keys=/);
   const again = await openPage(shared.browser, link);
   assert.deepEqual(await snapshot(again), await snapshot(page));
+  await again.close();
+  await page.close();
+});
+
+test('a link replays keys typed together together, as type-ahead', async () => {
+  // One Inc, the rest flushed or dropped. The PC beeps for each key that
+  // finds the buffer full, a replayed group once (as headless): the
+  // screens are compared, not the beeps.
+  const screen = async (page) => ({...await snapshot(page), beeps: null});
+  const page = await fresh();
+  await pressTogether(page, Array(20).fill('F5'));
+  const again = await openPage(shared.browser, await page.evaluate(() => window.calbrix.link()));
+  assert.deepEqual(await screen(again), await screen(page));
+  assert.deepEqual(await screen(page), {...headless(`[${'F5 '.repeat(20)}] snap`)[0], beeps: null});
   await again.close();
   await page.close();
 });

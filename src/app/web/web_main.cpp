@@ -218,7 +218,7 @@ EMSCRIPTEN_KEEPALIVE const char* calbrix_replay(const char* text, int bytes) {
 EMSCRIPTEN_KEEPALIVE const char* calbrix_session() {
   session.clear();
   if (web_host && !web_host->session_cut())
-    session = host::session_script(web_host->session_keys());
+    session = host::session_script(web_host->session_keys(), web_host->session_together());
   return session.c_str();
 }
 

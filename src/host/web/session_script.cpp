@@ -17,27 +17,42 @@ bool quotable(std::uint16_t key) {
 
 }  // namespace
 
-std::string session_script(std::span<const std::uint16_t> keys) {
+std::string session_script(std::span<const std::uint16_t> keys, const std::vector<bool>& together) {
+  const auto joins = [&together](std::size_t i) { return i < together.size() && together[i]; };
   std::string script;
   bool quoting = false;
-  for (const std::uint16_t key : keys) {
+  const auto end_quote = [&] {
+    if (quoting) script += '"';
+    quoting = false;
+  };
+  const auto space = [&] {
+    if (!script.empty() && script.back() != '[') script += ' ';
+  };
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::uint16_t key = keys[i];
+    if (!joins(i) && joins(i + 1)) {
+      end_quote();
+      space();
+      script += '[';
+    }
     if (quotable(key)) {
       if (!quoting) {
-        if (!script.empty()) script += ' ';
+        space();
         script += '"';
         quoting = true;
       }
       script += static_cast<char>(key & 0xFF);
-      continue;
+    } else {
+      end_quote();
+      space();
+      script += key_name(key);
     }
-    if (quoting) {
-      script += '"';
-      quoting = false;
+    if (joins(i) && !joins(i + 1)) {
+      end_quote();
+      script += ']';
     }
-    if (!script.empty()) script += ' ';
-    script += key_name(key);
   }
-  if (quoting) script += '"';
+  end_quote();
   return script;
 }
 

@@ -76,6 +76,7 @@ void WebHost::attach(pc::Machine* machine) {
   stuffer_ = KeyStuffer{};
   replay_.clear();
   session_keys_.clear();
+  session_together_.clear();
   session_cut_ = false;
   shown_any_ = false;
   if (machine) {
@@ -117,13 +118,14 @@ void WebHost::replay(std::deque<std::vector<std::uint16_t>> steps) {
 // dropped with the BIOS's beep.
 void WebHost::push(std::uint16_t key_code) {
   show(PageState::running);
-  record(key_code);
+  record(key_code, machine_->pending_keys() != 0);
   machine_->push_key(key_code);
 }
 
-void WebHost::record(std::uint16_t key_code) {
+void WebHost::record(std::uint16_t key_code, bool together) {
   if (session_keys_.size() < max_session_keys) {
     session_keys_.push_back(key_code);
+    session_together_.push_back(together);
   } else {
     session_cut_ = true;
   }
@@ -136,14 +138,18 @@ bool WebHost::type_queued(pc::Machine& machine) {
     // As headless types a group: together, one beep for those that find
     // the buffer full.
     show(PageState::running);
-    for (const std::uint16_t key : replay_.front()) record(key);
+    bool first = true;
+    for (const std::uint16_t key : replay_.front()) {
+      record(key, !first);
+      first = false;
+    }
     machine.push_keys(replay_.front());
     replay_.pop_front();
     return true;
   }
   if (stuffer_.empty()) return false;
   show(PageState::running);
-  record(stuffer_.next());
+  record(stuffer_.next(), false);
   stuffer_.type_next(machine);
   return true;
 }

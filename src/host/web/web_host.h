@@ -105,6 +105,9 @@ class WebHost final : public pc::Host {
   // max_session_keys of them, and whether more came.
   static constexpr std::size_t max_session_keys = KeyStuffer::capacity;
   const std::vector<std::uint16_t>& session_keys() const { return session_keys_; }
+  // For each of them, whether it came while the one before still waited in
+  // the buffer (type-ahead): such keys are replayed together.
+  const std::vector<bool>& session_together() const { return session_together_; }
   bool session_cut() const { return session_cut_; }
 
   // The Machine that the program runs on, from its start to its end.
@@ -116,7 +119,7 @@ class WebHost final : public pc::Host {
  private:
   void push(std::uint16_t key_code);
   bool type_queued(pc::Machine& machine);
-  void record(std::uint16_t key_code);
+  void record(std::uint16_t key_code, bool together);
   PixelRect changed_pixels(const pc::Machine& machine, bool text_on) const;
   void show_cursor(const raster::Screen& screen, bool text_on);
   void show(PageState state);
@@ -131,6 +134,7 @@ class WebHost final : public pc::Host {
   KeyStuffer stuffer_;
   std::deque<std::vector<std::uint16_t>> replay_;
   std::vector<std::uint16_t> session_keys_;
+  std::vector<bool> session_together_;
   bool session_cut_ = false;
   std::optional<PageState> state_;
 

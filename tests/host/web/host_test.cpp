@@ -246,6 +246,19 @@ TEST_F(WebHostTest, AReplayedStepArrivesWholeBeforeStuffedKeys) {
   EXPECT_TRUE(page_.timeouts.empty());
 }
 
+// A link replays the session as it came: keys typed while others still
+// waited in the buffer arrive together again, a replayed group is one.
+TEST_F(WebHostTest, TheSessionKnowsWhichKeysCameTogether) {
+  hide_cursor();
+  const std::uint16_t f3 = pc::key::f(3), f5 = pc::key::f(5);
+  host_.replay({{f3, f5}});
+  page_.during_waits.push_back([&] { type({f5, f5, f5}); });
+  page_.during_waits.push_back([&] { type({f3}); });
+  for (int i = 0; i < 6; ++i) read_key();
+  EXPECT_EQ(host_.session_keys(), (std::vector<std::uint16_t>{f3, f5, f5, f5, f5, f3}));
+  EXPECT_EQ(host_.session_together(), (std::vector<bool>{false, true, false, true, true, false}));
+}
+
 TEST_F(WebHostTest, OnlyTheRectangleOfTheChangedCellsIsDrawnAgain) {
   hide_cursor();
   page_.during_waits.push_back([&] {

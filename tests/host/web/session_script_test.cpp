@@ -52,4 +52,23 @@ TEST(SessionScript, TheScriptTypesTheSameKeys) {
   EXPECT_EQ(keys_of(host::session_script(keys)), keys);
 }
 
+// Keys that came together are a bracket group again, quoted runs inside it.
+TEST(SessionScript, KeysThatCameTogetherAreAGroup) {
+  using pc::key::of_char;
+  const std::uint16_t f5 = pc::key::f(5);
+  const std::vector<std::uint16_t> keys = {of_char('1'), f5,           f5,           f5,
+                                           of_char('2'), of_char('3'), of_char('4'), pc::key::enter,
+                                           pc::key::f(3)};
+  const std::vector<bool> together = {false, false, true, true, false, false, false, true, false};
+  const std::string text = host::session_script(keys, together);
+  EXPECT_EQ(text, R"("1" [F5 F5 F5] "23" ["4" Enter] F3)");
+  host::KeyScript script;
+  ASSERT_FALSE(host::parse_key_script(text, script).has_value());
+  std::vector<std::uint32_t> steps;
+  host::KeyScript::Cursor cursor;
+  while (const auto step = script.next_step(cursor)) steps.push_back(step->count);
+  EXPECT_EQ(steps, (std::vector<std::uint32_t>{1, 3, 1, 1, 2, 1}));
+  EXPECT_EQ(keys_of(text), keys);
+}
+
 }  // namespace
