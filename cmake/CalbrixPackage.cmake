@@ -68,6 +68,10 @@ three 32-bit registers in binary, hexadecimal, signed and unsigned decimal and\n
 octal, driven from the function keys, in any terminal; a headless mode takes\n\
 key scripts and writes snapshots as text, JSON, PNG or GIF.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The folders are rwxr-xr-x, as Debian has them, whatever the umask of the
+# build: CPack makes them with the umask's bits (077 gives drwx------), so
+# they are set once the files are staged, before the packing.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageFolderModes.cmake)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
