@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/bios_video_call.h"
 #include "console/platform.h"
@@ -68,12 +71,11 @@ void transfer_rect(std::int16_t row, std::int16_t col, std::int16_t height, std:
   std::size_t index = 0;
   for (int rows_left = height; rows_left > 0; --rows_left) {
     pc.disable_interrupts();
+    // Each cell's two waits; nothing runs between the reads and the moves,
+    // so the row's waits are made first, every read counted.
+    if (target.synchronised && width > 0) pc.poll_retrace_starts(static_cast<std::size_t>(width));
     std::uint16_t offset = row_start;
     for (int cell = 0; cell < width; ++cell) {
-      if (target.synchronised) {
-        wait_while_retrace(pc);
-        wait_for_retrace(pc);
-      }
       move_cell(pc, target.segment, offset, index);
       offset = static_cast<std::uint16_t>(offset + cell_bytes);
       ++index;
@@ -132,36 +134,66 @@ void put_cell_synced(std::uint16_t segment, std::uint16_t offset, ScreenCell cel
 
 namespace {
 
-// Stores `count` cells of one attribute from `text`, each as put_text stores
-// it; returns the offset after them.
-template <bool direct>
-std::uint16_t store_run(pc::Machine& pc, std::uint16_t segment, std::uint16_t offset,
-                        const char* text, int count, std::uint8_t attribute) {
-  const auto high = static_cast<ScreenCell>(attribute << 8);
-  for (int i = 0; i < count; ++i) {
-    const auto cell = static_cast<ScreenCell>(high | static_cast<unsigned char>(text[i]));
-    if constexpr (direct) {
-      pc.write_word(segment, offset, cell);
-    } else {
-      store_synced(pc, segment, offset, cell);
+// Stores `length` cells of `text` from `offset` on, the attribute's
+// intensity bit inverted after every `group` cells.
+void store_cells(pc::Machine& pc, std::uint16_t segment, std::uint16_t offset,
+                 const unsigned char* text, int length, std::uint8_t attribute, int group) {
+  auto high = static_cast<ScreenCell>(attribute << 8);
+  constexpr auto flip = static_cast<ScreenCell>(intensity_bit << 8);
+  std::uint16_t* const run = pc.word_run(segment, offset, static_cast<std::size_t>(length));
+  if (!run) {
+    for (int i = 0; i < length; ++i) {
+      pc.write_word(segment, static_cast<std::uint16_t>(offset + i * cell_bytes),
+                    static_cast<ScreenCell>(high | text[i]));
+      if ((i + 1) % group == 0) high ^= flip;
     }
-    offset = static_cast<std::uint16_t>(offset + cell_bytes);
+    return;
   }
-  return offset;
+  int i = 0;
+  int left = group;  // cells until the next inversion
+#if defined(__SSE2__)
+  // Eight cells a step where the attributes repeat every eight cells: one
+  // group for the whole text, or groups of four.
+  if (group >= length || group == 4) {
+    const auto second = static_cast<short>(group == 4 ? high ^ flip : high);
+    const auto first = static_cast<short>(high);
+    const __m128i attributes =
+        _mm_set_epi16(second, second, second, second, first, first, first, first);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= length; i += 8) {
+      const __m128i chars =
+          _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + i)), zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(run + i), _mm_or_si128(chars, attributes));
+    }
+    // Whole pairs of groups of four stored, or part of the only group.
+    left = group == 4 ? 4 : group - i;
+  }
+#endif
+  for (; i < length; ++i) {
+    run[i] = static_cast<ScreenCell>(high | text[i]);
+    if (--left == 0) {
+      high ^= flip;
+      left = group;
+    }
+  }
 }
 
-// The cells of the text in runs of one attribute: group_size cells each,
-// the attribute's intensity bit inverted from one run to the next.
-template <bool direct>
-void put_runs(pc::Machine& pc, const char* text, int length, std::uint8_t attribute) {
-  const std::uint16_t segment = video_segment;
-  std::uint16_t offset = cell_offset(text_row + origin_row, text_col + origin_col);
-  const int group = group_size >= 1 ? group_size : std::numeric_limits<int>::max();
-  for (int done = 0; done < length; attribute ^= intensity_bit) {
-    const int run = std::min(group, length - done);
-    offset = store_run<direct>(pc, segment, offset, text + done, run, attribute);
-    done += run;
+// The cells of the text in groups of group_size, the attribute's intensity
+// bit inverted from one group to the next. On the synchronised path each
+// cell waits for the start of a retrace, with interrupts disabled from that
+// wait until its store and enabled after it. Nothing runs between the reads
+// of port 3DAh and the stores, so the waits of all the cells are made first
+// (every read counted, the same values seen), then the cells are stored.
+void put_cells(pc::Machine& pc, const char* text, int length, std::uint8_t attribute) {
+  const bool synchronised = video_segment != pc::video::mono_segment;
+  if (synchronised) {
+    pc.poll_retrace_starts(static_cast<std::size_t>(length));
+    pc.disable_interrupts();
   }
+  store_cells(pc, video_segment, cell_offset(text_row + origin_row, text_col + origin_col),
+              reinterpret_cast<const unsigned char*>(text), length, attribute,
+              group_size >= 1 ? group_size : std::numeric_limits<int>::max());
+  if (synchronised) pc.enable_interrupts();
 }
 
 }  // namespace
@@ -176,11 +208,8 @@ void put_text(const char* text, int attribute, int limit) {
   // The first run carries the attribute as given (the algorithm inverts bit
   // 3 once before the first cell and again at the start of every group).
   const auto first = static_cast<std::uint8_t>(attribute);
-  if (video_segment == pc::video::mono_segment) {
-    put_runs<true>(pc, text, length, first);
-  } else {
-    put_runs<false>(pc, text, length, first);
-  }
+  if (length <= 0) return;
+  put_cells(pc, text, length, first);
   text_col = static_cast<std::int16_t>(text_col + length);
 }
 

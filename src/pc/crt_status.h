@@ -33,6 +33,15 @@ class CrtStatus {
     return value_of(reads_);
   }
 
+  // `count` rounds of the wait before a synchronised store (read until bit
+  // 0 reads 0, then until it reads 1), as `count` pairs of read_until would
+  // make them; returns the last value read.
+  std::uint8_t read_retrace_starts(std::uint64_t count) {
+    if (count == 0) return value_of(reads_);
+    reads_ = (reads_ | 1) + 2 * count;
+    return retrace_bits;
+  }
+
   std::uint64_t reads() const { return reads_; }
 
  private:

@@ -109,6 +109,17 @@ class Machine {
     write_byte(segment, static_cast<std::uint16_t>(offset + 1),
                static_cast<std::uint8_t>(value >> 8));
   }
+  // The `count` words from segment:offset on as one stretch of the memory,
+  // for a run of stores with its bounds checked once; null when they are
+  // not one (an odd address, an offset or an address that wraps), where
+  // write_word takes each.
+  std::uint16_t* word_run(std::uint16_t segment, std::uint16_t offset, std::size_t count) {
+    const std::uint32_t at = linear(segment, offset);
+    if ((at & 1) != 0 || offset + 2 * count > 0x10000 || at + 2 * count > memory_size) {
+      return nullptr;
+    }
+    return memory_.words() + at / 2;
+  }
   std::span<const std::uint8_t> memory() const { return {memory_.data(), memory_size}; }
 
   // --- software interrupts: 10h, 16h and 1Ah; any other vector does nothing.
@@ -128,6 +139,12 @@ class Machine {
   std::uint8_t poll_until(std::uint16_t port, std::uint8_t mask, std::uint8_t want) {
     if (port == port::crt_status) return crt_status_.read_until(mask, want);
     return in_other_port(port);
+  }
+  // `count` rounds of the wait for the start of a retrace: polling port
+  // 3DAh until bit 0 reads 0, then until it reads 1, each as poll_until
+  // makes it, in constant time. Returns the last value read.
+  std::uint8_t poll_retrace_starts(std::size_t count) {
+    return crt_status_.read_retrace_starts(count);
   }
   void out_byte(std::uint16_t port, std::uint8_t value);
   // Reads of port 3DAh since the Machine was built (for tests of the

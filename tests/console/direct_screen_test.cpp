@@ -84,8 +84,29 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{0x0E, 4, 10, concat({repeat(0x0E, 4), repeat(0x06, 4), repeat(0x0E, 2)})},
         GroupCase{0x06, 4, 10, concat({repeat(0x06, 4), repeat(0x0E, 4), repeat(0x06, 2)})},
         GroupCase{0x0E, 81, 80, repeat(0x0E, 80)}, GroupCase{0x07, 1, 4, {0x07, 0x0F, 0x07, 0x0F}},
+        GroupCase{0x0E, 4, 32,
+                  concat({repeat(0x0E, 4), repeat(0x06, 4), repeat(0x0E, 4), repeat(0x06, 4),
+                          repeat(0x0E, 4), repeat(0x06, 4), repeat(0x0E, 4), repeat(0x06, 4)})},
+        GroupCase{0x0E, 4, 3, repeat(0x0E, 3)}, GroupCase{0x06, 81, 13, repeat(0x06, 13)},
+        GroupCase{0x07, 3, 17,
+                  concat({repeat(0x07, 3), repeat(0x0F, 3), repeat(0x07, 3), repeat(0x0F, 3),
+                          repeat(0x07, 3), repeat(0x0F, 2)})},
+        GroupCase{0x07, 10, 20, concat({repeat(0x07, 10), repeat(0x0F, 10)})},
         // Never set by the program; one endless group rather than a division by zero.
         GroupCase{0x0E, 0, 6, repeat(0x0E, 6)}));
+
+// Cells that run past the end of the megabyte wrap to its start, each
+// stored as the 8086 stores a word.
+TEST_F(PutTextTest, CellsWrapAtTheEndOfTheMegabyte) {
+  console::video_segment = 0xFFFF;
+  console::text_col = 6;  // offset 0Ch: linear FFFFCh
+  console::put_text("ABCD", 0x07, 80);
+  EXPECT_EQ(machine.read_word(0xFFFF, 0x0C), 0x0741);
+  EXPECT_EQ(machine.read_word(0xFFFF, 0x0E), 0x0742);
+  EXPECT_EQ(machine.read_word(0x0000, 0x00), 0x0743);
+  EXPECT_EQ(machine.read_word(0x0000, 0x02), 0x0744);
+  EXPECT_TRUE(machine.interrupts_enabled());
+}
 
 TEST_F(PutTextTest, LimitCapsTheCellsWritten) {
   const struct {
