@@ -169,8 +169,11 @@ std::optional<std::uint16_t> parse_word_name(std::string_view name) {
   return std::nullopt;
 }
 
+// The code from the table made at compile time: key::function looks the
+// key up by its label, which costs a scan of the keyboard at every word.
 std::optional<std::uint16_t> parse_function_key(std::string_view name) {
-  for (const FunctionKeyPrefix& row : function_key_prefixes) {
+  for (std::size_t r = 0; r < std::size(function_key_prefixes); ++r) {
+    const FunctionKeyPrefix& row = function_key_prefixes[r];
     if (!starts_with_name(name, row.prefix)) continue;
     std::string_view rest = name.substr(row.prefix.size());
     if (rest.size() < 2 || lower(rest[0]) != 'f' || rest[1] == '0') continue;
@@ -178,7 +181,7 @@ std::optional<std::uint16_t> parse_function_key(std::string_view name) {
     const char* end = rest.data() + rest.size();
     auto [ptr, ec] = std::from_chars(rest.data() + 1, end, number);
     if (ec != std::errc{} || ptr != end || number < 1 || number > function_keys) continue;
-    return key::function(number, row.modifier);
+    return function_key_names[r * function_keys + static_cast<std::size_t>(number - 1)].code;
   }
   return std::nullopt;
 }
