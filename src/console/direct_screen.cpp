@@ -165,7 +165,16 @@ void store_cells(pc::Machine& pc, std::uint16_t segment, std::uint16_t offset,
           _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + i)), zero);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(run + i), _mm_or_si128(chars, attributes));
     }
-    // Whole pairs of groups of four stored, or part of the only group.
+    // Four more as one group.
+    if (i + 4 <= length) {
+      int four = 0;
+      std::memcpy(&four, text + i, sizeof four);
+      const __m128i chars = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(run + i), _mm_or_si128(chars, attributes));
+      i += 4;
+      if (group == 4) high ^= flip;
+    }
+    // Whole groups of four stored, or part of the only group.
     left = group == 4 ? 4 : group - i;
   }
 #endif
