@@ -169,21 +169,27 @@ std::optional<std::uint16_t> parse_word_name(std::string_view name) {
   return std::nullopt;
 }
 
-// The code from the table made at compile time: key::function looks the
-// key up by its label, which costs a scan of the keyboard at every word.
+// [prefix]F1 to [prefix]F10, told apart in a few comparisons (a key script
+// names a key in every word), the code from the table made at compile time.
 std::optional<std::uint16_t> parse_function_key(std::string_view name) {
-  for (std::size_t r = 0; r < std::size(function_key_prefixes); ++r) {
-    const FunctionKeyPrefix& row = function_key_prefixes[r];
-    if (!starts_with_name(name, row.prefix)) continue;
-    std::string_view rest = name.substr(row.prefix.size());
-    if (rest.size() < 2 || lower(rest[0]) != 'f' || rest[1] == '0') continue;
-    int number = 0;
-    const char* end = rest.data() + rest.size();
-    auto [ptr, ec] = std::from_chars(rest.data() + 1, end, number);
-    if (ec != std::errc{} || ptr != end || number < 1 || number > function_keys) continue;
-    return function_key_names[r * function_keys + static_cast<std::size_t>(number - 1)].code;
+  std::size_t row = 0;  // no prefix
+  if (name.size() > 2 && name[1] == '-') {
+    for (row = 1; row < std::size(function_key_prefixes); ++row) {
+      if (lower(name[0]) == lower(function_key_prefixes[row].prefix[0])) break;
+    }
+    if (row == std::size(function_key_prefixes)) return std::nullopt;
+    name.remove_prefix(2);
   }
-  return std::nullopt;
+  if (name.size() < 2 || name.size() > 3 || lower(name[0]) != 'f') return std::nullopt;
+  int number = 0;
+  if (name.size() == 2 && name[1] >= '1' && name[1] <= '9') {
+    number = name[1] - '0';
+  } else if (name.size() == 3 && name[1] == '1' && name[2] == '0') {
+    number = 10;
+  } else {
+    return std::nullopt;
+  }
+  return function_key_names[row * function_keys + static_cast<std::size_t>(number - 1)].code;
 }
 
 std::optional<std::uint16_t> parse_hex_code(std::string_view digits) {
@@ -204,11 +210,12 @@ std::optional<std::uint16_t> parse_key_name(std::string_view name) {
     if (ch == ' ' || !is_printable(ch)) return std::nullopt;
     return key_for_ascii(ch);
   }
+  // The names most scripts are made of first; no other name has their form.
+  if (const auto code = parse_function_key(name)) return code;
   for (const NamedKey& key : named_keys) {
     if (same_name(name, key.name)) return key.code;
   }
   if (starts_with_name(name, hex_prefix)) return parse_hex_code(name.substr(hex_prefix.size()));
-  if (const auto code = parse_function_key(name)) return code;
   if (const auto code = parse_modified_character(name)) return code;
   return parse_word_name(name);
 }

@@ -83,9 +83,10 @@ TEST(KeyNames, NamesGiveTheirCodes) {
 
 TEST(KeyNames, UnknownNamesAreRejected) {
   for (const char* name :
-       {"",   "F0",     "F11",  "F01",       "f0",       "S-",     "S-F0",   "X-F1",
-        "s-", "enterr", "key:", "key:12345", "key:xyz",  "key:-1", "key:+1", "key: 12",
-        "ab", "snap",   "\x01", "\x7F",      "\xC3\xA9", " "}) {
+       {"",       "F0",     "F11",  "F01",       "f0",       "S-",     "S-F0",   "X-F1",
+        "s-",     "enterr", "key:", "key:12345", "key:xyz",  "key:-1", "key:+1", "key: 12",
+        "ab",     "snap",   "\x01", "\x7F",      "\xC3\xA9", " ",      "F-1",    "F+1",
+        "S-F100", "A-F1x",  "-F1",  "F1 ",       "SF1",      "S-F 1",  "F10a"}) {
     EXPECT_FALSE(host::parse_key_name(name).has_value()) << '"' << name << '"';
   }
 }
