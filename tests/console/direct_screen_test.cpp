@@ -295,9 +295,22 @@ TEST_F(RectTest, WaitsForARetraceBeforeEachCellOnColour) {
                           const console::ScreenCell buffer[12] = {};
                           console::restore_rect(1, 1, 3, 4, buffer);
                         }}) {
+    // The same reads as each cell's two loops of single reads would make,
+    // on a Machine of its own at the same point of the beam.
+    pc::Machine reference;
+    while (reference.crt_status_reads() < machine.crt_status_reads()) reference.in_byte(0x3DA);
+    for (int cell = 0; cell < 12; ++cell) {
+      while (reference.in_byte(0x3DA) & 1) {
+      }
+      while (!(reference.in_byte(0x3DA) & 1)) {
+      }
+    }
     const auto reads = machine.crt_status_reads();
     transfer();
     EXPECT_GE(machine.crt_status_reads() - reads, 24u);
+    EXPECT_EQ(machine.crt_status_reads(), reference.crt_status_reads());
+    EXPECT_TRUE(machine.interrupts_enabled());
+    machine.in_byte(0x3DA);  // the next transfer starts at the other phase
   }
 }
 
