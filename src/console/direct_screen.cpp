@@ -1,6 +1,5 @@
 #include "console/direct_screen.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <limits>
