@@ -22,6 +22,25 @@ std::string normal(const std::string& name) {
   return (error ? path.lexically_normal() : canonical).string();
 }
 
+// An output's name as the directory entry it replaces: the directory
+// normalised, the last component kept as it stands, for a link or a second
+// hard link at the name is replaced, not written through.
+std::string entry(const std::string& name) {
+  const fs::path path(name);
+  const fs::path last = path.filename();
+  if (last.empty() || last == "." || last == "..") return normal(name);
+  const fs::path folder = path.parent_path();
+  return (fs::path(normal(folder.empty() ? std::string(".") : folder.string())) / last).string();
+}
+
+// Whether the name is a device, a pipe or a socket (itself or through a
+// link): written into, so two names of it are one output.
+bool written_into(const std::string& name) {
+  std::error_code error;
+  const fs::file_status status = fs::status(name, error);
+  return !error && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
 // A pattern's text before and after the snap's number, normalised as a name
 // is: a character no name holds marks where the number stands.
 struct NumberedName {
@@ -74,11 +93,17 @@ bool name_the_same_file(const OutputName& a, const OutputName& b) {
   const std::optional<NumberedName> pattern_a = a.png_pattern ? numbered(a.name) : std::nullopt;
   const std::optional<NumberedName> pattern_b = b.png_pattern ? numbered(b.name) : std::nullopt;
   if (pattern_a && pattern_b) return false;  // only --png takes a pattern
-  if (pattern_a) return pattern_names(*pattern_a, normal(plain(b)));
-  if (pattern_b) return pattern_names(*pattern_b, normal(plain(a)));
+  const auto as_file = [](const OutputName& name) {
+    return name.input ? normal(plain(name)) : entry(plain(name));
+  };
+  if (pattern_a) return pattern_names(*pattern_a, as_file(b));
+  if (pattern_b) return pattern_names(*pattern_b, as_file(a));
   const std::string name_a = plain(a), name_b = plain(b);
-  if (normal(name_a) == normal(name_b)) return true;
-  // Two names of one existing file: a hard link.
+  if (as_file(a) == as_file(b)) return true;
+  // Two outputs replace their names, links and all: other entries are other
+  // files, unless both are one device written into.
+  if (!a.input && !b.input && (!written_into(name_a) || !written_into(name_b))) return false;
+  // The script is read through its links and hard links.
   std::error_code error;
   return fs::equivalent(name_a, name_b, error) && !error;
 }

@@ -14,7 +14,9 @@ struct OutputName {
 
 // Lexically and through the links and directories that exist now: "a.png",
 // "./a.png" and "dir/../a.png" are one file, and "shot-%d.png" names
-// "shot-3.png" among others.
+// "shot-3.png" among others. An output's own last component is not
+// followed (a link or hard link there is replaced), unless both names are
+// one device; the script, read, is followed.
 bool name_the_same_file(const OutputName& a, const OutputName& b);
 
 }  // namespace app

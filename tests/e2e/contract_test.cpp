@@ -537,6 +537,40 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--record", "--shot-dir", "the same file"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Links at output names are names of their own: each is replaced by its
+// picture, the file they led to stays. The script is read through a link, so
+// an output at its other name is still refused (UsageErrors above).
+TEST(HeadlessPictures, LinksToOneFileAreSeparateOutputs) {
+  namespace fs = std::filesystem;
+  const test_support::TempDir dir;
+  const std::string target = dir.file("target");
+  std::ofstream(target) << "kept";
+  fs::create_symlink(target, dir.file("one"));
+  fs::create_symlink(target, dir.file("two"));
+  fs::create_hard_link(target, dir.file("hard"));
+  const auto contents = [&](const char* name) {
+    std::ifstream file(dir.file(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  for (const auto& [png, gif] : {std::pair{"one", "two"}, std::pair{"target", "hard"}}) {
+    const ProcessResult r =
+        run_calbrix(headless({"--keys", "snap", "--png", dir.file(png), "--gif", dir.file(gif)}));
+    expect_clean_exit(r);
+    EXPECT_TRUE(contents(png).starts_with("\x89PNG")) << png;
+    EXPECT_TRUE(contents(gif).starts_with("GIF8")) << gif;
+    if (std::string(png) == "one") {
+      EXPECT_EQ(contents("target"), "kept");  // the links were replaced
+    }
+  }
+
+  fs::create_symlink(dir.file("keys.txt"), dir.file("keys-link"));
+  std::ofstream(dir.file("keys.txt")) << "snap\n";
+  const ProcessResult script =
+      run_calbrix(headless({"--script", dir.file("keys.txt"), "--png", dir.file("keys-link")}));
+  expect_usage_error(script);
+  EXPECT_NE(script.err.find("the same file"), std::string::npos) << script.err;
+}
+
 // Pictures go to the files the pattern names; standard output stays empty.
 TEST(HeadlessPictures, EachSnapWritesTheFileItsNumberNames) {
   const e2e::TempFile marker("");
