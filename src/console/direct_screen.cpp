@@ -151,6 +151,32 @@ void store_cells(pc::Machine& pc, std::uint16_t segment, std::uint16_t offset,
   int i = 0;
   int left = group;  // cells until the next inversion
 #if defined(__SSE2__)
+  // One attribute for the whole text of four cells or more: stores of eight
+  // (or four) cells, the last one ending at the text's end and overlapping
+  // the one before it, so that no cell is left to store one by one.
+  if (group >= length && length >= 4) {
+    const __m128i attributes = _mm_set1_epi16(static_cast<short>(high));
+    const __m128i zero = _mm_setzero_si128();
+    if (length >= 8) {
+      const auto store_eight = [&](int at) {
+        const __m128i chars =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + at)), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(run + at), _mm_or_si128(chars, attributes));
+      };
+      for (; i + 8 <= length; i += 8) store_eight(i);
+      if (i < length) store_eight(length - 8);
+      return;
+    }
+    const auto store_four = [&](int at) {
+      int four = 0;
+      std::memcpy(&four, text + at, sizeof four);
+      const __m128i chars = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(run + at), _mm_or_si128(chars, attributes));
+    };
+    store_four(0);
+    store_four(length - 4);
+    return;
+  }
   // Eight cells a step where the attributes repeat every eight cells: one
   // group for the whole text, or groups of four.
   if (group >= length || group == 4) {

@@ -92,6 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
                   concat({repeat(0x07, 3), repeat(0x0F, 3), repeat(0x07, 3), repeat(0x0F, 3),
                           repeat(0x07, 3), repeat(0x0F, 2)})},
         GroupCase{0x07, 10, 20, concat({repeat(0x07, 10), repeat(0x0F, 10)})},
+        // One group for the whole text, around the lengths where its stores
+        // of four and eight cells overlap at the end.
+        GroupCase{0x0C, 81, 1, repeat(0x0C, 1)}, GroupCase{0x0C, 81, 4, repeat(0x0C, 4)},
+        GroupCase{0x0C, 5, 5, repeat(0x0C, 5)}, GroupCase{0x0C, 81, 7, repeat(0x0C, 7)},
+        GroupCase{0x0C, 8, 8, repeat(0x0C, 8)}, GroupCase{0x0C, 81, 9, repeat(0x0C, 9)},
+        GroupCase{0x0C, 81, 15, repeat(0x0C, 15)}, GroupCase{0x0C, 81, 37, repeat(0x0C, 37)},
         // Never set by the program; one endless group rather than a division by zero.
         GroupCase{0x0E, 0, 6, repeat(0x0E, 6)}));
 
