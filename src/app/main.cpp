@@ -19,6 +19,7 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/key_script.h"
 #include "host/headless/key_script_parser.h"
+#include "host/headless/pictures/ending_signals.h"
 #include "host/headless/pictures/snapshot_pictures.h"
 #include "host/printable_text.h"
 #include "host/terminal/keys_help.h"
@@ -212,6 +213,7 @@ int run(int argc, char** argv) {
       std::fprintf(stderr, "calbrix: --gif: the script takes no snap\n");
       return exit_usage;
     }
+    host::remove_unfinished_pictures_on_ending_signals();
     host::SnapshotPictures writer(line.pictures, pattern);
     options.text_snapshots = line.has("--format");
     options.on_snap = [&writer](const pc::Machine& machine) { writer.take(machine); };

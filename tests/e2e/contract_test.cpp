@@ -571,6 +571,48 @@ TEST(HeadlessPictures, LinksToOneFileAreSeparateOutputs) {
   EXPECT_NE(script.err.find("the same file"), std::string::npos) << script.err;
 }
 
+// A run ended by a signal while its GIF is being written ends with the
+// signal's status and leaves no temporary file in the directory.
+struct EndingSignalCase {
+  const char* name;
+  const char* shell;  // $1 calbrix, $2 the directory, $3 the keys
+  int status;
+};
+
+class EndingSignals : public testing::TestWithParam<EndingSignalCase> {};
+
+TEST_P(EndingSignals, LeaveNoTemporaryFile) {
+  const test_support::TempDir dir;
+  std::string keys;
+  for (int i = 0; i < 4000; ++i) keys += "F5 snap ";
+  const ProcessResult r = e2e::run_program(
+      "/bin/bash", {"-c", GetParam().shell, "bash", e2e::calbrix_path(), dir.path.string(), keys});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.out, std::to_string(GetParam().status) + "\n") << r.err;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeadlessPictures, EndingSignals,
+    testing::Values(
+        // Killed once the GIF's temporary file is there.
+        EndingSignalCase{"term",
+                         R"(cd "$2" || exit; "$1" --headless --keys "$3" --gif big.gif & pid=$!
+                            for i in $(seq 500); do
+                              ls -A "$2" | grep -q '^\.big\.gif\.' && break; sleep 0.01
+                            done
+                            kill -TERM $pid; wait $pid; echo $?)",
+                         143},
+        // Standard output closed by the reader after the first line.
+        EndingSignalCase{"pipe",
+                         R"(set -o pipefail; cd "$2"
+                            "$1" --headless --keys "$3" --gif p.gif --format text | head -1 >/dev/null
+                            echo $?)",
+                         141}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Pictures go to the files the pattern names; standard output stays empty.
 TEST(HeadlessPictures, EachSnapWritesTheFileItsNumberNames) {
   const e2e::TempFile marker("");

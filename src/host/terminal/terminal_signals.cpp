@@ -12,6 +12,8 @@
 #include <ctime>
 #include <string_view>
 
+#include "picture/files/replacement_file.h"
+
 namespace host {
 
 namespace {
@@ -132,6 +134,7 @@ void on_noted_signal(int sig) {
       } else if (sig == SIGALRM) {
         // The watchdog: the ending in order has not finished in time.
         restore_for_crash();
+        picture::remove_unfinished_files();  // an F12 shot cut short
         _exit(128 + terminating);
       }
       break;
@@ -144,6 +147,7 @@ void on_noted_signal(int sig) {
 
 void on_crash(int sig) {
   restore_for_crash();
+  picture::remove_unfinished_files();
   // SA_RESETHAND has put the default action back; SA_NODEFER lets it act now.
   raise(sig);
 }

@@ -15,6 +15,12 @@
 
 namespace picture {
 
+// Removes the temporary files of the replacements still being written. Only
+// async-signal-safe calls: for a handler of a signal that ends the process,
+// which leaves no destructor to run. (A name too long for the table's room,
+// or more files at once than it holds, is not removed.)
+void remove_unfinished_files() noexcept;
+
 class ReplacementFile {
  public:
   // Opens the temporary file (or the device). On failure fd() is -1 and
@@ -39,6 +45,7 @@ class ReplacementFile {
 
   std::string path_;
   std::string temporary_;  // empty when writing into a device
+  int slot_ = -1;          // its place among the unfinished files, or -1
   int fd_ = -1;
   std::string error_;
 };
