@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "host/json_string.h"
 #include "pc/cp437.h"
 
 namespace host {
@@ -47,27 +48,6 @@ void append_text(const pc::Machine& machine, std::string& out) {
                       {",", count(c.end)},
                       {" beeps ", machine.beep_count()}});
   out += '\n';
-}
-
-// A text of the program's own (plain ASCII from its fixed slots) as a JSON
-// string; anything else is escaped so that the line stays valid JSON.
-void append_json_string(std::string_view text, std::string& out) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  out += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '"' || byte == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      out += "\\u00";
-      out += hex[byte >> 4];
-      out += hex[byte & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
 }
 
 void append_registers(const ProgramRegisters& registers, std::string& out) {

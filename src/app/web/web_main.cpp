@@ -16,6 +16,7 @@
 #include "app/program_registers.h"
 #include "host/headless/key_script.h"
 #include "host/headless/key_script_parser.h"
+#include "host/json_string.h"
 #include "host/key_names.h"
 #include "host/snapshot.h"
 #include "host/web/browser_keys.h"
@@ -83,20 +84,6 @@ std::string replay_message;
 std::string text_buffer;
 // The steps of a "#keys=" link, for the next run.
 std::deque<std::vector<std::uint16_t>> pending_replay;
-
-void append_json_string(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      out += c;
-    }
-  }
-  out += '"';
-}
 
 // What is typed on the prompt line while the entry cursor is on it, or
 // nothing.
@@ -229,7 +216,7 @@ EMSCRIPTEN_KEEPALIVE const char* calbrix_entry_line() {
   if (machine) {
     if (const auto entry = entry_line(*machine)) {
       entry_text.clear();
-      append_json_string(entry_text, *entry);
+      host::append_json_string(*entry, entry_text);
     }
   }
   return entry_text.c_str();
