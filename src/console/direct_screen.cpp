@@ -133,40 +133,33 @@ void put_cell_synced(std::uint16_t segment, std::uint16_t offset, ScreenCell cel
 
 namespace {
 
-// Stores `length` cells of `text` from `offset` on, the attribute's
-// intensity bit inverted after every `group` cells.
-void store_cells(pc::Machine& pc, std::uint16_t segment, std::uint16_t offset,
-                 const unsigned char* text, int length, std::uint8_t attribute, int group) {
-  auto high = static_cast<ScreenCell>(attribute << 8);
-  constexpr auto flip = static_cast<ScreenCell>(intensity_bit << 8);
-  std::uint16_t* const run = pc.word_run(segment, offset, static_cast<std::size_t>(length));
-  if (!run) {
-    for (int i = 0; i < length; ++i) {
-      pc.write_word(segment, static_cast<std::uint16_t>(offset + i * cell_bytes),
-                    static_cast<ScreenCell>(high | text[i]));
-      if ((i + 1) % group == 0) high ^= flip;
-    }
+constexpr auto intensity_flip = static_cast<ScreenCell>(intensity_bit << 8);
+
+ScreenCell cell_of(ScreenCell high, unsigned char ch) {
+  return static_cast<ScreenCell>(high | ch);
+}
+
+// The cells of a text of one attribute (`high`, in the high byte) into one
+// stretch of video memory.
+void store_uniform(std::uint16_t* run, const unsigned char* text, int length, ScreenCell high) {
+#if defined(__SSE2__)
+  // Stores of eight (or four) cells, the last one ending at the text's end
+  // and overlapping the one before it, so that no cell is left to store one
+  // by one.
+  const __m128i attributes = _mm_set1_epi16(static_cast<short>(high));
+  const __m128i zero = _mm_setzero_si128();
+  if (length >= 8) {
+    const auto store_eight = [&](int at) {
+      const __m128i chars =
+          _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + at)), zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(run + at), _mm_or_si128(chars, attributes));
+    };
+    int i = 0;
+    for (; i + 8 <= length; i += 8) store_eight(i);
+    if (i < length) store_eight(length - 8);
     return;
   }
-  int i = 0;
-  int left = group;  // cells until the next inversion
-#if defined(__SSE2__)
-  // One attribute for the whole text of four cells or more: stores of eight
-  // (or four) cells, the last one ending at the text's end and overlapping
-  // the one before it, so that no cell is left to store one by one.
-  if (group >= length && length >= 4) {
-    const __m128i attributes = _mm_set1_epi16(static_cast<short>(high));
-    const __m128i zero = _mm_setzero_si128();
-    if (length >= 8) {
-      const auto store_eight = [&](int at) {
-        const __m128i chars =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + at)), zero);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(run + at), _mm_or_si128(chars, attributes));
-      };
-      for (; i + 8 <= length; i += 8) store_eight(i);
-      if (i < length) store_eight(length - 8);
-      return;
-    }
+  if (length >= 4) {
     const auto store_four = [&](int at) {
       int four = 0;
       std::memcpy(&four, text + at, sizeof four);
@@ -177,10 +170,21 @@ void store_cells(pc::Machine& pc, std::uint16_t segment, std::uint16_t offset,
     store_four(length - 4);
     return;
   }
-  // Eight cells a step where the attributes repeat every eight cells: one
-  // group for the whole text, or groups of four.
-  if (group >= length || group == 4) {
-    const auto second = static_cast<short>(group == 4 ? high ^ flip : high);
+#endif
+  for (int i = 0; i < length; ++i) run[i] = cell_of(high, text[i]);
+}
+
+// The cells of a text longer than one group into one stretch of video
+// memory, the intensity bit inverted after every `group` cells.
+void store_grouped(std::uint16_t* run, const unsigned char* text, int length, ScreenCell high,
+                   int group) {
+  int i = 0;
+  int left = group;  // cells until the next inversion
+#if defined(__SSE2__)
+  // Groups of four, as the binary texts have: their attributes repeat every
+  // eight cells, so eight are stored a step.
+  if (group == 4) {
+    const auto second = static_cast<short>(high ^ intensity_flip);
     const auto first = static_cast<short>(high);
     const __m128i attributes =
         _mm_set_epi16(second, second, second, second, first, first, first, first);
@@ -190,27 +194,39 @@ void store_cells(pc::Machine& pc, std::uint16_t segment, std::uint16_t offset,
           _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + i)), zero);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(run + i), _mm_or_si128(chars, attributes));
     }
-    // Four more as one group.
-    if (i + 4 <= length) {
-      int four = 0;
-      std::memcpy(&four, text + i, sizeof four);
-      const __m128i chars = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(run + i), _mm_or_si128(chars, attributes));
-      i += 4;
-      if (group == 4) high ^= flip;
-    }
-    // Whole groups of four stored, or part of the only group.
-    left = group == 4 ? 4 : group - i;
   }
 #endif
   for (; i < length; ++i) {
-    run[i] = static_cast<ScreenCell>(high | text[i]);
+    run[i] = cell_of(high, text[i]);
     if (--left == 0) {
-      high ^= flip;
+      high ^= intensity_flip;
       left = group;
     }
   }
 }
+
+// Stores `length` cells of `text` from `offset` on, the attribute's
+// intensity bit inverted after every `group` cells.
+void store_cells(pc::Machine& pc, std::uint16_t segment, std::uint16_t offset,
+                 const unsigned char* text, int length, std::uint8_t attribute, int group) {
+  const auto high = static_cast<ScreenCell>(attribute << 8);
+  std::uint16_t* const run = pc.word_run(segment, offset, static_cast<std::size_t>(length));
+  if (run && length <= group) {
+    store_uniform(run, text, length, high);
+  } else if (run) {
+    store_grouped(run, text, length, high, group);
+  } else {
+    // Cells that wrap or stand at an odd address, each as the machine takes it.
+    ScreenCell cell_high = high;
+    for (int i = 0; i < length; ++i) {
+      pc.write_word(segment, static_cast<std::uint16_t>(offset + i * cell_bytes),
+                    cell_of(cell_high, text[i]));
+      if ((i + 1) % group == 0) cell_high ^= intensity_flip;
+    }
+  }
+}
+
+}  // namespace
 
 // The cells of the text in groups of group_size, the attribute's intensity
 // bit inverted from one group to the next. On the synchronised path each
@@ -218,32 +234,22 @@ void store_cells(pc::Machine& pc, std::uint16_t segment, std::uint16_t offset,
 // wait until its store and enabled after it. Nothing runs between the reads
 // of port 3DAh and the stores, so the waits of all the cells are made first
 // (every read counted, the same values seen), then the cells are stored.
-void put_cells(pc::Machine& pc, const char* text, int length, std::uint8_t attribute) {
+// The first group carries the attribute as given (the algorithm inverts bit
+// 3 once before the first cell and again at the start of every group). A
+// group_size below 1 (never set by the program) makes one endless group
+// instead of dividing by zero.
+void put_cells(const char* text, int length, int attribute) {
+  pc::Machine& pc = machine();
   const bool synchronised = video_segment != pc::video::mono_segment;
   if (synchronised) {
     pc.poll_retrace_starts(static_cast<std::size_t>(length));
     pc.disable_interrupts();
   }
   store_cells(pc, video_segment, cell_offset(text_row + origin_row, text_col + origin_col),
-              reinterpret_cast<const unsigned char*>(text), length, attribute,
+              reinterpret_cast<const unsigned char*>(text), length,
+              static_cast<std::uint8_t>(attribute),
               group_size >= 1 ? group_size : std::numeric_limits<int>::max());
   if (synchronised) pc.enable_interrupts();
-}
-
-}  // namespace
-
-// A limit below 0 writes nothing, like 0. A group_size below 1 (never set by
-// the program) makes one endless group instead of dividing by zero.
-void put_text(const char* text, int attribute, int limit) {
-  pc::Machine& pc = machine();
-  // memchr stops at the first NUL, as a loop over the text would.
-  const void* end = limit > 0 ? std::memchr(text, '\0', static_cast<std::size_t>(limit)) : text;
-  const int length = end ? static_cast<int>(static_cast<const char*>(end) - text) : limit;
-  // The first run carries the attribute as given (the algorithm inverts bit
-  // 3 once before the first cell and again at the start of every group).
-  const auto first = static_cast<std::uint8_t>(attribute);
-  if (length <= 0) return;
-  put_cells(pc, text, length, first);
   text_col = static_cast<std::int16_t>(text_col + length);
 }
 

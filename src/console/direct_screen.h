@@ -3,7 +3,9 @@
 // calculator window at panel coordinates.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "pc/bios_data_area.h"
 
@@ -38,10 +40,20 @@ void clear_rect(std::int16_t row, std::int16_t col, std::int16_t height, std::in
 // Stores one cell at the start of a display retrace.
 void put_cell_synced(std::uint16_t segment, std::uint16_t offset, ScreenCell cell);
 
-// Writes at most `limit` characters of `text` at (text_row, text_col) from
-// the panel origin, flipping the intensity bit every group_size cells, and
-// advances text_col by the cells written.
-void put_text(const char* text, int attribute, int limit);
+// Writes the `length` (at least 1) characters of `text` at (text_row,
+// text_col) from the panel origin, flipping the intensity bit every
+// group_size cells, and advances text_col by `length`.
+void put_cells(const char* text, int length, int attribute);
+
+// Writes at most `limit` characters of `text`, up to its NUL, as put_cells
+// does. Inline, so that the length of a literal text is found when the
+// program is built. A limit below 0 writes nothing, like 0.
+inline void put_text(const char* text, int attribute, int limit) {
+  if (limit <= 0) return;
+  const void* end = std::memchr(text, '\0', static_cast<std::size_t>(limit));
+  const int length = end ? static_cast<int>(static_cast<const char*>(end) - text) : limit;
+  if (length > 0) put_cells(text, length, attribute);
+}
 
 // Back to the state at program start (for tests).
 void reset_direct_screen();
