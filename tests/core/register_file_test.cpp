@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "core_fixture.h"
 
@@ -89,6 +91,36 @@ INSTANTIATE_TEST_SUITE_P(
                       TextsCase{0xABCDEF01, "-1412567295", "2882400001",
                                 "10101011110011011110111100000001", "25363367401", "ABCDEF01"}),
     [](const auto& info) { return std::string("x") + info.param.hex; });
+
+// The texts as printf makes them, for values on both sides of every change
+// in the number of digits of every base: the digits are counted before they
+// are written, and a count one off shows here.
+TEST_F(RegisterFileTest, TextsMatchPrintfAtEveryChangeOfDigitCount) {
+  std::vector<std::uint32_t> values = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xDEADBEEF};
+  for (std::uint64_t radix : {2, 8, 10, 16}) {
+    for (std::uint64_t power = radix; power <= 0xFFFFFFFF; power *= radix) {
+      for (std::uint64_t v : {power - 1, power, power + 1})
+        values.push_back(static_cast<std::uint32_t>(v));
+    }
+  }
+  for (const std::uint32_t v : values) {
+    set_register(1, v);
+    const core::RadixStrings& t = core::radix_strings[1];
+    const auto magnitude = (v >> 31) != 0 ? 0u - v : v;
+    char dec[16], udec[16], oct[16], hex[16];
+    std::snprintf(dec, sizeof dec, "%c%010u", (v >> 31) != 0 ? '-' : '+', magnitude);
+    std::snprintf(udec, sizeof udec, "%010u", v);
+    std::snprintf(oct, sizeof oct, "%011o", v);
+    std::snprintf(hex, sizeof hex, "%08X", v);
+    std::string bin;
+    for (int bit = 31; bit >= 0; --bit) bin += ((v >> bit) & 1) != 0 ? '1' : '0';
+    EXPECT_STREQ(t.dec_text, dec) << v;
+    EXPECT_STREQ(t.udec_text, udec) << v;
+    EXPECT_STREQ(t.oct_text, oct) << v;
+    EXPECT_STREQ(t.hex_text, hex) << v;
+    EXPECT_EQ(t.bin_text, bin) << v;
+  }
+}
 
 TEST_F(RegisterFileTest, FormatsOnlyTheRegisterNamed) {
   core::register_file.registers[1] = 5;
