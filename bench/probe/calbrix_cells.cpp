@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   host::KeyScript::Cursor cursor;
   while (const auto step = setup.next_step(cursor)) {
     if (step->kind != host::ScriptStep::Kind::keys) continue;
-    setup.for_each_key(*step, [&typed](std::uint16_t key) { typed.push_back(key); });
+    setup.append_keys(*step, typed);
   }
   const std::size_t measured_from = typed.size();
   std::vector<std::string> names;

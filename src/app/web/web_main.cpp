@@ -194,8 +194,7 @@ EMSCRIPTEN_KEEPALIVE const char* calbrix_replay(const char* text, int bytes) {
   host::KeyScript::Cursor cursor;
   while (const auto step = script.next_step(cursor)) {
     if (step->kind != host::ScriptStep::Kind::keys) continue;  // snapshots: none here
-    std::vector<std::uint16_t>& keys = pending_replay.emplace_back();
-    script.for_each_key(*step, [&keys](std::uint16_t key) { keys.push_back(key); });
+    script.append_keys(*step, pending_replay.emplace_back());
   }
   return replay_message.c_str();
 }

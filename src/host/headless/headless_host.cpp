@@ -18,7 +18,7 @@ bool HeadlessHost::wait_for_input(pc::Machine& machine) {
     // Beyond 15 keystrokes the buffer is full: it drops the rest with one
     // beep for them all, as the terminal does with keys that come together.
     burst_.clear();
-    script_.for_each_key(*step, [this](std::uint16_t key) { burst_.push_back(key); });
+    script_.append_keys(*step, burst_);
     machine.push_keys(burst_);
     keys_delivered_ += step->count;
     return true;

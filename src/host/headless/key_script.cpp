@@ -236,19 +236,18 @@ std::optional<ScriptStep> KeyScript::next_step(Cursor& cursor) const {
   return ScriptStep{ScriptStep::Kind::keys, 1, step_at};
 }
 
-void KeyScript::for_each_key(const ScriptStep& step,
-                             const std::function<void(std::uint16_t)>& take) const {
+void KeyScript::append_keys(const ScriptStep& step, std::vector<std::uint16_t>& keys) const {
   const Store& s = *store_;
   if (step.kind != ScriptStep::Kind::keys) return;
   std::size_t at = step.at;
   const std::uint8_t kind = s.bytes[at] & op::mask;
   if (op::is_group(kind)) {
-    s.read_group(at, take);
+    s.read_group(at, [&keys](std::uint16_t key) { keys.push_back(key); });
   } else if (kind == op::long_key) {
     ++at;
-    take(s.codes[op::long_key + s.take_varint(at)]);
+    keys.push_back(s.codes[op::long_key + s.take_varint(at)]);
   } else {
-    take(s.codes[kind]);
+    keys.push_back(s.codes[kind]);
   }
 }
 

@@ -6,9 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace host {
 
@@ -18,7 +18,7 @@ struct ScriptStep {
   enum class Kind : std::uint8_t { keys, snap };
   Kind kind = Kind::keys;
   std::uint32_t count = 0;  // keystrokes, or snapshots taken at one wait
-  std::size_t at = 0;       // where its keys are kept, for KeyScript::for_each_key
+  std::size_t at = 0;       // where its keys are kept, for KeyScript::append_keys
 };
 
 // Where a keystroke was written: line `line` of the script numbered
@@ -60,8 +60,8 @@ class KeyScript {
   // The step at `cursor` (a fresh one for the first), with the cursor moved
   // past it; nothing after the last.
   std::optional<ScriptStep> next_step(Cursor& cursor) const;
-  // The keystrokes of a step, in order.
-  void for_each_key(const ScriptStep& step, const std::function<void(std::uint16_t)>& take) const;
+  // The keystrokes of a step, in order, added at the end of `keys`.
+  void append_keys(const ScriptStep& step, std::vector<std::uint16_t>& keys) const;
 
   std::size_t key_count() const;
   std::size_t snap_count() const;

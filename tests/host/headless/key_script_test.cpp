@@ -19,7 +19,7 @@ namespace {
 
 std::vector<std::uint16_t> keys_of(const host::KeyScript& script, const host::ScriptStep& step) {
   std::vector<std::uint16_t> keys;
-  script.for_each_key(step, [&keys](std::uint16_t key) { keys.push_back(key); });
+  script.append_keys(step, keys);
   return keys;
 }
 

@@ -15,9 +15,7 @@ std::vector<std::uint16_t> keys_of(const std::string& script_text) {
   EXPECT_FALSE(host::parse_key_script(script_text, script).has_value()) << script_text;
   std::vector<std::uint16_t> keys;
   host::KeyScript::Cursor cursor;
-  while (const auto step = script.next_step(cursor)) {
-    script.for_each_key(*step, [&keys](std::uint16_t key) { keys.push_back(key); });
-  }
+  while (const auto step = script.next_step(cursor)) script.append_keys(*step, keys);
   return keys;
 }
 
