@@ -154,9 +154,9 @@ void store_uniform(std::uint16_t* run, const unsigned char* text, int length, Sc
           _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + at)), zero);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(run + at), _mm_or_si128(chars, attributes));
     };
-    int i = 0;
-    for (; i + 8 <= length; i += 8) store_eight(i);
-    if (i < length) store_eight(length - 8);
+    const int last = length - 8;
+    for (int at = 0; at < last; at += 8) store_eight(at);
+    store_eight(last);
     return;
   }
   if (length >= 4) {
@@ -210,19 +210,21 @@ void store_grouped(std::uint16_t* run, const unsigned char* text, int length, Sc
 void store_cells(pc::Machine& pc, std::uint16_t segment, std::uint16_t offset,
                  const unsigned char* text, int length, std::uint8_t attribute, int group) {
   const auto high = static_cast<ScreenCell>(attribute << 8);
-  std::uint16_t* const run = pc.word_run(segment, offset, static_cast<std::size_t>(length));
-  if (run && length <= group) {
-    store_uniform(run, text, length, high);
-  } else if (run) {
-    store_grouped(run, text, length, high, group);
-  } else {
-    // Cells that wrap or stand at an odd address, each as the machine takes it.
-    ScreenCell cell_high = high;
-    for (int i = 0; i < length; ++i) {
-      pc.write_word(segment, static_cast<std::uint16_t>(offset + i * cell_bytes),
-                    cell_of(cell_high, text[i]));
-      if ((i + 1) % group == 0) cell_high ^= intensity_flip;
-    }
+  const bool stored =
+      pc.store_word_run(segment, offset, static_cast<std::size_t>(length), [&](std::uint16_t* run) {
+        if (length <= group) {
+          store_uniform(run, text, length, high);
+        } else {
+          store_grouped(run, text, length, high, group);
+        }
+      });
+  if (stored) return;
+  // Cells that wrap or stand at an odd address, each as the machine takes it.
+  ScreenCell cell_high = high;
+  for (int i = 0; i < length; ++i) {
+    pc.write_word(segment, static_cast<std::uint16_t>(offset + i * cell_bytes),
+                  cell_of(cell_high, text[i]));
+    if ((i + 1) % group == 0) cell_high ^= intensity_flip;
   }
 }
 

@@ -109,16 +109,20 @@ class Machine {
     write_byte(segment, static_cast<std::uint16_t>(offset + 1),
                static_cast<std::uint8_t>(value >> 8));
   }
-  // The `count` words from segment:offset on as one stretch of the memory,
-  // for a run of stores with its bounds checked once; null when they are
-  // not one (an odd address, an offset or an address that wraps), where
-  // write_word takes each.
-  std::uint16_t* word_run(std::uint16_t segment, std::uint16_t offset, std::size_t count) {
+  // Gives `store` the `count` words from segment:offset on as one stretch
+  // of the memory, for a run of stores with its bounds checked once, and
+  // returns true; false, and no call, when they are not one (an odd
+  // address, an offset or an address that wraps), where write_word takes
+  // each.
+  template <typename Store>
+  bool store_word_run(std::uint16_t segment, std::uint16_t offset, std::size_t count,
+                      Store&& store) {
     const std::uint32_t at = linear(segment, offset);
     if ((at & 1) != 0 || offset + 2 * count > 0x10000 || at + 2 * count > memory_size) {
-      return nullptr;
+      return false;
     }
-    return memory_.words() + at / 2;
+    store(memory_.words() + at / 2);
+    return true;
   }
   std::span<const std::uint8_t> memory() const { return {memory_.data(), memory_size}; }
 

@@ -38,31 +38,33 @@ void move_to(std::int16_t row, std::int16_t col) {
 }
 
 // The current word's texts are one step brighter.
-int highlighted(int attribute, int r) {
-  return r == core::register_file.cur_word ? attribute + 1 : attribute;
+int highlighted(int attribute, int r, int cur_word) {
+  return r == cur_word ? attribute + 1 : attribute;
 }
 
 void draw_binary_and_hex() {
+  const int cur_word = core::register_file.cur_word;
   console::group_size = digit_group;
   for (int r = 1; r <= 3; ++r) {
     const core::RadixStrings& texts = core::radix_strings[r];
     move_to(static_cast<std::int16_t>(binary_rows + r - 1), 1);
-    write(texts.bin_text, highlighted(binary_attribute, r));
+    write(texts.bin_text, highlighted(binary_attribute, r, cur_word));
     write("   ", label_attribute);
-    write(texts.hex_text, highlighted(number_attribute, r));
+    write(texts.hex_text, highlighted(number_attribute, r, cur_word));
   }
 }
 
 void draw_decimal_and_octal() {
+  const int cur_word = core::register_file.cur_word;
   console::group_size = no_groups;
   for (int r = 1; r <= 3; ++r) {
     const core::RadixStrings& texts = core::radix_strings[r];
     move_to(static_cast<std::int16_t>(decimal_rows + r - 1), 1);
-    write(texts.dec_text, highlighted(number_attribute, r));
+    write(texts.dec_text, highlighted(number_attribute, r, cur_word));
     write("     ", label_attribute);
-    write(texts.udec_text, highlighted(number_attribute, r));
+    write(texts.udec_text, highlighted(number_attribute, r, cur_word));
     write("      ", label_attribute);
-    write(texts.oct_text, highlighted(number_attribute, r));
+    write(texts.oct_text, highlighted(number_attribute, r, cur_word));
   }
 }
 
