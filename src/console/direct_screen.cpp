@@ -242,16 +242,20 @@ void store_cells(pc::Machine& pc, std::uint16_t segment, std::uint16_t offset,
 // instead of dividing by zero.
 void put_cells(const char* text, int length, int attribute) {
   pc::Machine& pc = machine();
-  const bool synchronised = video_segment != pc::video::mono_segment;
-  if (synchronised) {
+  const auto store = [&] {
+    store_cells(pc, video_segment, cell_offset(text_row + origin_row, text_col + origin_col),
+                reinterpret_cast<const unsigned char*>(text), length,
+                static_cast<std::uint8_t>(attribute),
+                group_size >= 1 ? group_size : std::numeric_limits<int>::max());
+  };
+  if (video_segment == pc::video::mono_segment) {
+    store();
+  } else {
     pc.poll_retrace_starts(static_cast<std::size_t>(length));
     pc.disable_interrupts();
+    store();
+    pc.enable_interrupts();
   }
-  store_cells(pc, video_segment, cell_offset(text_row + origin_row, text_col + origin_col),
-              reinterpret_cast<const unsigned char*>(text), length,
-              static_cast<std::uint8_t>(attribute),
-              group_size >= 1 ? group_size : std::numeric_limits<int>::max());
-  if (synchronised) pc.enable_interrupts();
   text_col = static_cast<std::int16_t>(text_col + length);
 }
 

@@ -19,21 +19,21 @@ std::uint16_t next_slot(std::uint16_t offset) {
 }
 }  // namespace
 
-bool Machine::keyboard_empty() const {
+inline bool Machine::keyboard_empty() const {
   return read_word(bda::segment, bda::kbd_head) == read_word(bda::segment, bda::kbd_tail);
 }
 
-std::uint16_t Machine::keyboard_front() const {
+inline std::uint16_t Machine::keyboard_front() const {
   return read_word(bda::segment, read_word(bda::segment, bda::kbd_head));
 }
 
-void Machine::keyboard_pop() {
+inline void Machine::keyboard_pop() {
   write_word(bda::segment, bda::kbd_head, next_slot(read_word(bda::segment, bda::kbd_head)));
 }
 
 // Functions 00h and 01h never return what only the enhanced keyboard reports:
 // such keystrokes at the front of the buffer are taken out and dropped.
-void Machine::discard_enhanced_keys() {
+inline void Machine::discard_enhanced_keys() {
   while (!keyboard_empty() && key::enhanced_only(keyboard_front())) keyboard_pop();
 }
 
