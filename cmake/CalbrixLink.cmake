@@ -9,6 +9,23 @@
 # Off under the sanitizers, whose runtime wants the shared C++ runtime.
 option(CALBRIX_STATIC_CXX_RUNTIME "Link libstdc++ and libgcc into calbrix" ON)
 
+# A Release build is optimised across its files when it is linked (-flto):
+# the console's and the PC's small calls are made inline where they are
+# used, the binary is 30 % smaller and 300 KiB less of it is resident
+# (BENCHMARKS.md: Link). Included before the targets are made, as it sets
+# their default. Not for the web build, whose toolchain does its own, nor
+# under the sanitizers.
+option(CALBRIX_LTO "Optimise Release builds across files at link time" ON)
+if(CALBRIX_LTO AND CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT EMSCRIPTEN AND NOT CALBRIX_SANITIZE)
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT calbrix_lto_supported OUTPUT calbrix_lto_error LANGUAGES CXX)
+  if(calbrix_lto_supported)
+    set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
+  else()
+    message(STATUS "calbrix: no link-time optimisation: ${calbrix_lto_error}")
+  endif()
+endif()
+
 function(calbrix_link_options target)
   if(EMSCRIPTEN OR CALBRIX_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     return()
