@@ -210,10 +210,13 @@ class Machine {
   void set_cursor_position(std::uint8_t page, std::uint8_t row, std::uint8_t col);
   void write_char_attr(std::uint8_t page, std::uint8_t ch, std::uint8_t attr, std::uint16_t count);
   std::uint16_t page_segment(std::uint8_t page) const;
-  bool keyboard_empty() const;
-  std::uint16_t keyboard_front() const;
-  void keyboard_pop();
-  void discard_enhanced_keys();
+  // The keyboard buffer's small helpers, inline in int16_keyboard.cpp, the
+  // one file that calls them. A function defined inline must be declared
+  // inline wherever it is declared, so here too.
+  inline bool keyboard_empty() const;
+  inline std::uint16_t keyboard_front() const;
+  inline void keyboard_pop();
+  inline void discard_enhanced_keys();
   bool deliver_input();  // asks the host; false when input has ended
   void refresh_ticks();
 
