@@ -11,7 +11,7 @@ option(CALBRIX_STATIC_CXX_RUNTIME "Link libstdc++ and libgcc into calbrix" ON)
 
 # A Release build is optimised across its files when it is linked (-flto):
 # the console's and the PC's small calls are made inline where they are
-# used, the binary is 30 % smaller and 300 KiB less of it is resident
+# used, the binary is 30 % smaller and 250 KiB less of it is resident
 # (BENCHMARKS.md: Link). Included before the targets are made, as it sets
 # their default. Not for the web build, whose toolchain does its own, nor
 # under the sanitizers.

@@ -34,61 +34,34 @@ constexpr int hex_width = 8;
 
 constexpr char digit_chars[] = "0123456789ABCDEF";
 
+// The nibble n as four binary digits, in the order they are written.
+constexpr auto binary_nibbles = [] {
+  std::array<std::array<char, 4>, 16> table{};
+  for (int n = 0; n < 16; ++n) {
+    for (int bit = 0; bit < 4; ++bit) table[n][3 - bit] = (n >> bit) & 1 ? '1' : '0';
+  }
+  return table;
+}();
+
 // The digits of value in radix, most significant first, without leading
 // zeros ("0" for zero), and a NUL after them. 32 binary digits is the most
 // any value needs, so every slot holds the result. The digits are counted
-// first and then written from the last one back: a pair of decimal digits
-// a step, from a table of pairs, and four binary digits a step, from a
-// table of nibbles.
+// first and then written from the last one back: four binary digits a step,
+// from a table of nibbles, and (below) a pair of decimal digits a step.
 template <std::uint32_t Radix>
-void write_digits(char* text, std::uint32_t value);
-
-// How many digits of `bits` bits each value has, 1 for zero.
-template <int Bits>
-int power_of_two_digit_count(std::uint32_t value) {
+void write_digits(char* text, std::uint32_t value) {
+  static_assert(std::has_single_bit(Radix), "a radix other than 10 is a power of two");
+  constexpr int bits = std::countr_zero(Radix);  // of each digit
   const int significant = std::bit_width(value);
-  return significant == 0 ? 1 : (significant + Bits - 1) / Bits;
-}
-
-// The last `count` digits of `Bits` bits each, from text[count - 1] back.
-template <int Bits>
-void write_last_digits(char* text, int count, std::uint32_t value) {
-  for (int end = count; end > 0; --end, value >>= Bits) {
-    text[end - 1] = digit_chars[value & ((1u << Bits) - 1)];
-  }
-}
-
-template <>
-void write_digits<2>(char* text, std::uint32_t value) {
-  // The nibble n as four binary digits, in the order they are written.
-  static constexpr auto nibbles = [] {
-    std::array<std::array<char, 4>, 16> table{};
-    for (int n = 0; n < 16; ++n) {
-      for (int bit = 0; bit < 4; ++bit) table[n][3 - bit] = (n >> bit) & 1 ? '1' : '0';
-    }
-    return table;
-  }();
-  const int count = power_of_two_digit_count<1>(value);
+  const int count = significant == 0 ? 1 : (significant + bits - 1) / bits;
   text[count] = '\0';
   int end = count;
-  for (; end >= 4; end -= 4, value >>= 4) {
-    std::memcpy(text + end - 4, nibbles[value & 0xF].data(), 4);
+  if constexpr (Radix == 2) {
+    for (; end >= 4; end -= 4, value >>= 4) {
+      std::memcpy(text + end - 4, binary_nibbles[value & 0xF].data(), 4);
+    }
   }
-  write_last_digits<1>(text, end, value);
-}
-
-template <>
-void write_digits<8>(char* text, std::uint32_t value) {
-  const int count = power_of_two_digit_count<3>(value);
-  text[count] = '\0';
-  write_last_digits<3>(text, count, value);
-}
-
-template <>
-void write_digits<16>(char* text, std::uint32_t value) {
-  const int count = power_of_two_digit_count<4>(value);
-  text[count] = '\0';
-  write_last_digits<4>(text, count, value);
+  for (; end > 0; --end, value >>= bits) text[end - 1] = digit_chars[value & (Radix - 1)];
 }
 
 template <>
