@@ -40,6 +40,7 @@
   let zoomed = false;
   let firstRun = true;
   let told = null;  // what the live region last told, field by field
+  let textShows = -1;  // the count of screen changes that the text view shows
 
   // What the tests and the benchmarks read.
   const measures = {firstFrameMs: null, keyLatenciesMs: [], tones: [], frames: 0, wakeUps: 0};
@@ -194,6 +195,10 @@
   // At every keyboard wait: the 25 rows as text, and, in the live region,
   // what has changed of the registers, BASE, WORD, FUNC and the entry line.
   function showAsText() {
+    // Read anew only when the canvas has changed since the last time.
+    const changes = program ? program._calbrix_screen_changes() : -1;
+    if (changes === textShows) return;
+    textShows = changes;
     const shot = currentSnapshot();
     if (!shot) return;
     screenText.textContent = shot.screen.join('\n');
@@ -501,6 +506,7 @@
     ended.hidden = true;
     setLatch(null);
     told = null;
+    textShows = -1;
     if (firstRun) replayLink();
     firstRun = false;
     canvas.focus({preventScroll: true});

@@ -133,20 +133,45 @@ int screen_height(pc::Adapter adapter) {
   return rows * font_of(adapter).cell_height;
 }
 
+CursorMark cursor_mark(const Screen& screen) {
+  const pc::Machine::Cursor& cursor = screen.cursor;
+  if (!cursor.visible || cursor.row < 0 || cursor.row >= rows || cursor.col < 0 ||
+      cursor.col >= columns) {
+    return {};
+  }
+  const int height = font_of(screen.adapter).cell_height;
+  const CursorLines lines = crtc_cursor_lines(screen.adapter, cursor.start, cursor.end);
+  const std::size_t at = static_cast<std::size_t>((cursor.row * columns + cursor.col) * 2);
+  const std::uint8_t attr = screen.cells[at + 1];
+  const bool mono = screen.adapter == pc::Adapter::mono;
+  const std::uint8_t fg = (mono ? mono_cell(attr) : color_cell(attr)).fg;
+  const int last = std::min(lines.last, height - 1);
+  return {lines.first <= last, cursor.row, cursor.col, lines.first, last, fg};
+}
+
 void render(const Screen& screen, Image& image, Phase phase) {
+  render(screen, image, phase, CellRange{0, 0, rows - 1, columns - 1});
+}
+
+void render(const Screen& screen, Image& image, Phase phase, CellRange cells) {
   assert(screen.cells.size() >= static_cast<std::size_t>(rows * columns * 2));
   const Font& font = font_of(screen.adapter);
   const int height = font.cell_height;
   const bool mono = screen.adapter == pc::Adapter::mono;
   const DotMasks& masks = dot_masks();
-  image.width = screen_width();
-  image.height = screen_height(screen.adapter);
+  const int width = screen_width(), image_height = screen_height(screen.adapter);
+  if (image.width != width || image.height != image_height ||
+      image.pixels.size() != static_cast<std::size_t>(width) * image_height) {
+    cells = CellRange{0, 0, rows - 1, columns - 1};
+  }
+  image.width = width;
+  image.height = image_height;
   image.palette = palette_of(screen.adapter);
   image.pixels.resize(static_cast<std::size_t>(image.width) *
                       static_cast<std::size_t>(image.height));
 
-  for (int row = 0; row < rows; ++row) {
-    for (int col = 0; col < columns; ++col) {
+  for (int row = std::max(cells.top, 0); row <= std::min(cells.bottom, rows - 1); ++row) {
+    for (int col = std::max(cells.left, 0); col <= std::min(cells.right, columns - 1); ++col) {
       const std::size_t at = static_cast<std::size_t>((row * columns + col) * 2);
       const std::uint8_t ch = screen.cells[at];
       const std::uint8_t attr = screen.cells[at + 1];
@@ -169,23 +194,18 @@ void render(const Screen& screen, Image& image, Phase phase) {
   }
 
   // The cursor: its scan lines as the CRTC holds them, clipped to the cell,
-  // in the cell's foreground colour. A start below the end shows none.
-  const pc::Machine::Cursor& cursor = screen.cursor;
-  if (!cursor.visible || !phase.cursor_visible || cursor.row < 0 || cursor.row >= rows ||
-      cursor.col < 0 || cursor.col >= columns) {
+  // in the cell's foreground colour.
+  if (!phase.cursor_visible) return;
+  const CursorMark mark = cursor_mark(screen);
+  if (!mark.shown || mark.row < cells.top || mark.row > cells.bottom || mark.col < cells.left ||
+      mark.col > cells.right) {
     return;
   }
-  const CursorLines lines = crtc_cursor_lines(screen.adapter, cursor.start, cursor.end);
-  const int first = lines.first;
-  const int last = std::min(lines.last, height - 1);
-  const std::size_t at = static_cast<std::size_t>((cursor.row * columns + cursor.col) * 2);
-  const std::uint8_t attr = screen.cells[at + 1];
-  const std::uint8_t fg = (mono ? mono_cell(attr) : color_cell(attr)).fg;
-  for (int y = first; y <= last; ++y) {
+  for (int y = mark.first; y <= mark.last; ++y) {
     std::uint8_t* line = image.pixels.data() +
-                         static_cast<std::size_t>(cursor.row * height + y) * image.width +
-                         static_cast<std::size_t>(cursor.col * cell_width);
-    std::memset(line, fg, cell_width);
+                         static_cast<std::size_t>(mark.row * height + y) * image.width +
+                         static_cast<std::size_t>(mark.col * cell_width);
+    std::memset(line, mark.color, cell_width);
   }
 }
 

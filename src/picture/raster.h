@@ -71,6 +71,26 @@ int screen_height(pc::Adapter adapter);  // 400 or 350
 void render(const Screen& screen, Image& image, Phase phase = {});
 Image render(const Screen& screen, Phase phase = {});
 
+// Cells from row `top` to `bottom` and column `left` to `right`, inclusive.
+struct CellRange {
+  int top, left, bottom, right;
+};
+// Draws only `cells` of the screen (the cursor too where it is among them)
+// into `image`, which holds the rest of the screen as it was drawn before;
+// an image of another size is drawn whole.
+void render(const Screen& screen, Image& image, Phase phase, CellRange cells);
+
+// The cursor as it shows: scan lines `first` to `last` of its cell, in the
+// cell's foreground colour; none where it is hidden, off the screen or its
+// start lies below its end.
+struct CursorMark {
+  bool shown = false;
+  int row = 0, col = 0;
+  int first = 0, last = -1;
+  std::uint8_t color = 0;
+};
+CursorMark cursor_mark(const Screen& screen);
+
 // The image enlarged by whole dots (factor 1 to 4).
 Image scaled(const Image& image, int factor);
 

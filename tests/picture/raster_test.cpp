@@ -244,3 +244,39 @@ TEST(Raster, TheMachinesDisplayedPageIsWhatIsDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drawing only the cells that changed gives the picture that drawing all of
+// them gives: on both adapters, with the cursor inside the range or not.
+TEST(Raster, DrawingARangeOfCellsGivesTheWholePicture) {
+  for (const Adapter adapter : {Adapter::color, Adapter::mono}) {
+    for (const bool cursor_in_range : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (adapter == Adapter::mono ? "mono" : "color")
+                                      << (cursor_in_range ? ", cursor in range" : ""));
+      TestScreen before(adapter, 'A', 0x07);
+      before.screen.cursor = {test_row, test_col, 6, 7, true};
+      before.cells[(20 * 80 + 20) * 2 + 1] = 0x07;  // where a cursor would show
+      raster::Image image;
+      raster::render(before.screen, image);
+
+      TestScreen after(adapter, 0xDB, 0x1E);
+      after.cells[(10 * 80 + 20) * 2] = 'Z';
+      after.cells[(10 * 80 + 20) * 2 + 1] = 0x4F;
+      after.cells[(20 * 80 + 20) * 2 + 1] = 0x07;
+      after.screen.cursor = {cursor_in_range ? 10 : 20, 20, 6, 7, true};
+      raster::render(after.screen, image, {}, raster::CellRange{test_row, test_col, 10, 20});
+      const raster::Image whole = raster::render(after.screen);
+      if (cursor_in_range) {
+        EXPECT_EQ(image.pixels, whole.pixels);
+      } else {
+        // The cursor outside the range is not drawn: only its cell differs.
+        raster::Image without = raster::render(after.screen, raster::Phase{true, false});
+        EXPECT_EQ(image.pixels, without.pixels);
+        EXPECT_NE(image.pixels, whole.pixels);
+      }
+    }
+  }
+}
+
+}  // namespace

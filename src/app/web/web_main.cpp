@@ -203,8 +203,8 @@ EMSCRIPTEN_KEEPALIVE const char* calbrix_replay(const char* text, int bytes) {
 // there were none, or more than a link holds.
 EMSCRIPTEN_KEEPALIVE const char* calbrix_session() {
   session.clear();
-  if (web_host && !web_host->session_cut())
-    session = host::session_script(web_host->session_keys(), web_host->session_together());
+  if (web_host && !web_host->session().cut())
+    session = host::session_script(web_host->session().keys(), web_host->session().together());
   return session.c_str();
 }
 
@@ -219,6 +219,12 @@ EMSCRIPTEN_KEEPALIVE const char* calbrix_entry_line() {
     }
   }
   return entry_text.c_str();
+}
+
+// How many times what the canvas shows has changed: the page reads the
+// screen as text (the snapshot) only when this has moved.
+EMSCRIPTEN_KEEPALIVE unsigned calbrix_screen_changes() {
+  return web_host ? web_host->screen_changes() : 0;
 }
 
 // The snapshot of the headless front end's JSON format, of the PC as it is.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "host/function_key_fallback.h"
+#include "host/core/function_key_fallback.h"
 #include "pc/keyboard_codes.h"
 #include "pc/utf8.h"
 
@@ -52,6 +52,19 @@ constexpr unsigned char bel = 0x07, can = 0x18, sub = 0x1A;
 std::optional<std::uint16_t> alt_key_for_byte(unsigned char c) {
   if (auto key = key_for_byte(c)) return with_alt(*key);
   return std::nullopt;
+}
+
+// Whether `c`, come after an ESC, continues a sequence a terminal sends:
+// a control sequence (CSI, SS3) or a control string.
+bool continues_escape(char c) {
+  return c == '[' || c == 'O' || introduces_string(static_cast<unsigned char>(c));
+}
+
+// Whether `typed`, the bytes after an ESC in one write, start with the keys
+// of a whole function key of the fallback (a digit; p; s, c or a and a
+// digit).
+bool begins_fallback(std::string_view typed) {
+  return match_fallback(typed, false).kind == FallbackMatch::Kind::function_key;
 }
 
 }  // namespace
@@ -121,13 +134,14 @@ std::vector<std::uint16_t> KeyDecoder::feed(std::string_view bytes, Clock::time_
   // What was being dropped ended with the quiet before these bytes.
   if (now - last_byte_ >= escape_delay_) discarding_ = Discard::nothing;
   std::vector<std::uint16_t> keys;
-  // A lone Esc typed before another Esc is the Esc key, and reaches the PC
-  // now: each Esc starts the fallback afresh. Held until the key after the
-  // second, it would arrive together with it, and the program's flush of
-  // type-ahead would drop that key. The ESC that a terminal puts before a
-  // key for Alt comes in the same write as the key, so at one moment.
+  // An Esc that came alone (with nothing after it in its write) is the Esc
+  // key once a person has typed something after it: the function-key
+  // fallback, which every front end applies to the keys, starts there. Only
+  // the rest of a control sequence or string that the terminal split across
+  // writes joins it. The ESC that a terminal puts before a key for Alt
+  // comes in the same write as the key, so at one moment.
   if (!in_paste_ && discarding_ == Discard::nothing && pending_.size() == 1 &&
-      pending_[0] == escape && bytes[0] == escape && now - last_byte_ >= typed_apart) {
+      pending_[0] == escape && now - last_byte_ >= typed_apart && !continues_escape(bytes[0])) {
     pending_.clear();
     keys.push_back(escape_key);
   }
@@ -330,8 +344,7 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool quiet) c
   if (c == escape) {
     // Esc, Esc, digit: the fallback starts at the second Esc, and the
     // first is the Esc key.
-    const FallbackMatch after = match_fallback(bytes.substr(2), !quiet);
-    if (after.kind == FallbackMatch::Kind::function_key) return {1, escape_key};
+    if (begins_fallback(bytes.substr(2))) return {1, escape_key};
     // Alt sent as an ESC prefix: ESC ESC O P is Alt-F1. There is no Alt of
     // an Alt: of three ESCs the first is an Esc key of its own.
     if (bytes.size() > 2 && bytes[2] == escape) return {1, escape_key};
@@ -339,11 +352,11 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool quiet) c
     if (inner.length == 0) return {};
     return {inner.length + 1, inner.key ? with_alt(*inner.key) : std::nullopt, inner.then};
   }
-  const FallbackMatch fallback = match_fallback(bytes.substr(1), !quiet);
-  if (fallback.kind == FallbackMatch::Kind::undecided) return {};
-  if (fallback.kind == FallbackMatch::Kind::function_key) {
-    return {fallback.length + 1, fallback.key_code};
-  }
+  // Esc and the keys of a function key of the fallback in one write (a
+  // macro, tmux send-keys): the Esc key and those keys, which the fallback
+  // makes into the function key. ESC and any other key in one write is Alt
+  // with that key, as terminals send it (ESC s is Alt-s).
+  if (begins_fallback(bytes.substr(1))) return {1, escape_key};
   // ESC before a byte beyond ASCII: only the ESC goes here.
   if (c >= 0x80) return {1, std::nullopt};
   return {2, alt_key_for_byte(c)};

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/function_key_fallback.h"
+#include "host/core/function_key_fallback.h"
 #include "host/terminal/key_sequences.h"
 
 namespace host {
@@ -21,16 +21,19 @@ namespace host {
 // characters: control sequences (CSI, SS3) by their syntax, control strings
 // (OSC, DCS, APC, PM, SOS: a terminal's replies) up to their ST (BEL ends an OSC too), in
 // their 7-bit and 8-bit (C1) forms, however they are split across reads
-// within the escape delay. Characters beyond ASCII are dropped whole too. Esc alone is certain only
-// once the terminal has been quiet for the escape delay (ESCDELAY, as ncurses programs have it): a
-// terminal sends a sequence in one write or in writes close together; an Esc that times out is the
-// Esc key.
+// within the escape delay. Characters beyond ASCII are dropped whole too.
 //
-// The function-key fallback (Esc, then a digit, ...) is the rule that every
-// front end shares, applied to the bytes after an Esc; its keys count
-// together when each follows the one before within the escape delay, so its
-// default is the fallback's window, a person's pace of typing, not a
-// terminal's.
+// An ESC in one write with a key after it is Alt with that key, as
+// terminals send it. An ESC that came alone waits the escape delay for the
+// rest of a control sequence that the terminal may have split; what a
+// person types after it instead makes it the Esc key, and once the delay
+// has passed in quiet it is the Esc key too (ESCDELAY, as ncurses programs
+// have it). The function-key fallback (Esc, then a digit, ...) is not the
+// decoder's: every front end applies it to the keys (KeyArrival), and its
+// window is the escape delay, a person's pace of typing by default. Only
+// the keys of a whole function key of the fallback written together with
+// their ESC (Esc 1 from a macro) give the Esc key and those keys, so that
+// the fallback still makes them the function key.
 //
 // Bracketed paste: between ESC [ 200 ~ and ESC [ 201 ~ the bytes are text,
 // not keys. Printable ASCII gives its key, a line end (CR, LF or CR LF)
@@ -66,6 +69,9 @@ class KeyDecoder {
   std::vector<std::uint16_t> finish();
   // When resolve() has something to decide, if anything is pending.
   std::optional<Clock::time_point> deadline() const;
+  std::chrono::milliseconds escape_delay() const { return escape_delay_; }
+  // When the last bytes came: the keys that resolve() gives came then.
+  Clock::time_point arrived() const { return last_byte_; }
 
   // The keys of pasted text that feed(), resolve() or finish() have decoded
   // since the last call, and with them every key that followed a paste in

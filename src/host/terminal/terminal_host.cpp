@@ -18,12 +18,12 @@
 #include <utility>
 #include <vector>
 
+#include "host/core/pacing.h"
 #include "host/key_names.h"
-#include "host/key_stuffer.h"
 #include "host/terminal/key_bar.h"
-#include "host/terminal/key_decoder.h"
 #include "host/terminal/screenshot.h"
 #include "host/terminal/session_recording.h"
+#include "host/terminal/terminal_input.h"
 #include "host/terminal/terminal_screen.h"
 #include "host/terminal/terminal_signals.h"
 #include "host/terminal/user_locale.h"
@@ -36,10 +36,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The host core counts time in milliseconds of the steady clock.
+double ms_of(Clock::time_point t) {
+  return TerminalInput::ms_of(t);
+}
+
 // Bytes taken from the terminal at a time.
 constexpr std::size_t read_chunk = 4096;
-// The pace of the screen: a frame of a 60 Hz display.
-constexpr auto frame_time = std::chrono::milliseconds(16);
 const std::uint16_t repaint_key = key_for_ascii('\x0C').value_or(0);  // Ctrl-L
 
 // Stands where the PC's keyboard, display, speaker and clock are: the
@@ -51,7 +54,22 @@ class TerminalHost final : public pc::Host {
                std::vector<KeySequence> terminfo_keys)
       : screen_(screen),
         options_(options),
-        decoder_(family, std::move(terminfo_keys), options.escape_delay) {}
+        input_(family, std::move(terminfo_keys), options.escape_delay) {
+    // Keys that leave other programs still go to the PC, as they would on
+    // it; the key bar (or the title) also says how calbrix is left. Ctrl-L
+    // repaints, as in every full-screen program, and is still the PC's key.
+    input_.on_typed([this](std::uint16_t key) {
+      if (is_leave_attempt(key)) screen_.say(leave_hint(screen_.utf8()));
+      if (key == repaint_key) screen_.repaint();
+    });
+    // F12 is the host's screenshot key, which the PC never sees (its BIOS
+    // would drop the key anyway).
+    input_.arrival().on_key([this](std::uint16_t key) {
+      if (key != pc::key::f(12) || !machine_) return true;
+      screen_.say(take_screenshot(*machine_, options_.shot_dir, std::time(nullptr)));
+      return false;
+    });
+  }
 
   bool wait_for_input(pc::Machine& machine) override;
   void keyboard_polled(pc::Machine& machine) override;
@@ -65,9 +83,9 @@ class TerminalHost final : public pc::Host {
 
   // Real and emulated time start together now: the program runs at a period
   // PC's pace from here.
+  void attach(pc::Machine* machine) { machine_ = machine; }
   void reset_pace(const pc::Machine& machine) {
-    pace_real_ = Clock::now();
-    pace_emulated_us_ = machine.emulated_us();
+    pacer_.start(ms_of(Clock::now()), machine.emulated_us());
   }
   int stop_signal() const { return terminal_signals::terminating_signal(); }
   bool hung_up() const { return hung_up_ || screen_.gone(); }
@@ -78,36 +96,41 @@ class TerminalHost final : public pc::Host {
   void wait_events(pc::Machine& machine, std::optional<Clock::time_point> until);
   void read_input(pc::Machine& machine);
   void handle_signals(const pc::Machine& machine);
-  void take_keys(pc::Machine& machine, const std::vector<std::uint16_t>& typed);
+  void end_input(pc::Machine& machine);
   std::optional<Clock::time_point> next_deadline() const;
 
   TerminalScreen& screen_;
   TerminalOptions options_;
-  KeyDecoder decoder_;
-  KeyStuffer stuffer_;
+  TerminalInput input_;
+  pc::Machine* machine_ = nullptr;
   bool hung_up_ = false;  // end of input: the terminal is gone
   Clock::time_point last_render_{};
-  bool pushed_since_render_ = false;  // a pasted key has gone to the PC since the last render
-  Clock::time_point pace_real_{};
-  std::uint64_t pace_emulated_us_ = 0;
+  bool pushed_since_render_ = false;  // a queued key has gone to the PC since the last render
+  Pacer pacer_;
 };
 
 // Typed keys are in the BIOS buffer as soon as they have arrived and the
 // host has control (every keyboard call, every sleep), as the keyboard
 // interrupt puts them there: keys that arrive together are pending together
-// and the program's flushes discard them, as on the PC. Pasted text is typed
-// from the stuffer, one key at a wait with the buffer empty.
+// and the program's flushes discard them, as on the PC. Queued keys (a
+// paste, the keys of a fallback) are typed one at a wait with the buffer
+// empty (KeyArrival).
 bool TerminalHost::wait_for_input(pc::Machine& machine) {
   for (;;) {
     if (stop_signal()) return false;
     if (machine.pending_keys() > 0) break;
-    if (!stuffer_.empty()) {
-      // During a paste the screen still follows, once a frame. The first
-      // key after a pause finds the screen shown already.
-      if (pushed_since_render_ && Clock::now() - last_render_ >= frame_time) render(machine);
-      pushed_since_render_ = true;
-      stuffer_.type_next(machine);
-      break;
+    if (!input_.arrival().queue_empty()) {
+      // While keys are typed from the queue the screen still follows, once
+      // a frame. The first key after a pause finds the screen shown already.
+      if (pushed_since_render_ &&
+          Clock::now() - last_render_ >= std::chrono::duration<double, std::milli>(frame_ms)) {
+        render(machine);
+      }
+      if (input_.arrival().deliver_queued(machine)) {
+        pushed_since_render_ = true;
+        break;
+      }
+      continue;  // the host took them for itself
     }
     if (hung_up()) return false;
     render(machine);
@@ -129,9 +152,9 @@ void TerminalHost::keyboard_polled(pc::Machine& machine) {
 // every keyboard wait.
 void TerminalHost::time_passed(pc::Machine& machine, std::uint64_t emulated_us) {
   if (options_.turbo || stopping()) return;
-  const Clock::time_point target =
-      pace_real_ + std::chrono::microseconds(emulated_us - pace_emulated_us_);
-  if (target - Clock::now() <= frame_time) return;
+  const std::optional<double> target_ms = pacer_.ahead(ms_of(Clock::now()), emulated_us);
+  if (!target_ms) return;
+  const Clock::time_point target = TerminalInput::time_of(*target_ms);
   render(machine);
   while (!stopping() && Clock::now() < target) {
     std::optional<Clock::time_point> until = target;
@@ -167,14 +190,14 @@ void TerminalHost::wait_events(pc::Machine& machine, std::optional<Clock::time_p
   }
   // A long paste waiting to be typed leaves the rest of the input in the
   // terminal until the stuffer has room for a read.
-  const int input = stuffer_.room() >= read_chunk ? STDIN_FILENO : -1;
+  const int input = input_.arrival().queue_room() >= read_chunk ? STDIN_FILENO : -1;
   std::array<pollfd, 3> fds = {{{input, POLLIN, 0},
                                 {terminal_signals::wake_fd(), POLLIN, 0},
                                 {screen_.output_fd(), POLLOUT, 0}}};
   const nfds_t count = screen_.owes_output() ? 3 : 2;
   const int ready = poll(fds.data(), count, timeout_ms);
   if (ready < 0 && errno != EINTR) {
-    hung_up_ = true;  // nothing left to wait on
+    end_input(machine);  // nothing left to wait on
     return;
   }
   if (fds[1].revents & POLLIN) handle_signals(machine);
@@ -185,20 +208,23 @@ void TerminalHost::wait_events(pc::Machine& machine, std::optional<Clock::time_p
     screen_.write_owed();
     if (!screen_.owes_output()) render(machine);
   }
-  if (auto deadline = decoder_.deadline(); deadline && Clock::now() >= *deadline) {
-    take_keys(machine, decoder_.resolve(Clock::now()));
-  }
+  input_.tick(machine, Clock::now());
 }
 
 void TerminalHost::read_input(pc::Machine& machine) {
   std::array<char, read_chunk> buffer{};
   const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
   if (n > 0) {
-    take_keys(machine, decoder_.feed({buffer.data(), static_cast<std::size_t>(n)}, Clock::now()));
+    input_.read(machine, {buffer.data(), static_cast<std::size_t>(n)}, Clock::now());
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-    hung_up_ = true;
-    take_keys(machine, decoder_.finish());
+    end_input(machine);
   }
+}
+
+// The terminal is gone: what is pending is decided now, and still typed.
+void TerminalHost::end_input(pc::Machine& machine) {
+  hung_up_ = true;
+  input_.end(machine);
 }
 
 void TerminalHost::handle_signals(const pc::Machine& machine) {
@@ -224,40 +250,13 @@ void TerminalHost::handle_signals(const pc::Machine& machine) {
   }
 }
 
-// The next moment something is due without input: the decoder's decision
-// on an Esc, the end of a message on the key bar or in the title.
+// The next moment something is due without input: the decision on an Esc,
+// the end of a message on the key bar or in the title.
 std::optional<Clock::time_point> TerminalHost::next_deadline() const {
-  std::optional<Clock::time_point> first = decoder_.deadline();
+  std::optional<Clock::time_point> first = input_.deadline();
   if (auto message = screen_.message_deadline())
     first = first ? std::min(*first, *message) : *message;
   return first;
-}
-
-// Typed keys go into the BIOS buffer at once, unless a paste is still being
-// typed: then they wait behind it. Keys that leave other programs still go
-// to the PC, as they would on it; the key bar (or the title) also says how
-// calbrix is left. F12 is the host's screenshot key, which the PC never
-// sees (its BIOS would drop the key anyway).
-void TerminalHost::take_keys(pc::Machine& machine, const std::vector<std::uint16_t>& keys) {
-  std::vector<std::uint16_t> typed;
-  typed.reserve(keys.size());
-  for (std::uint16_t key : keys) {
-    if (key == pc::key::f(12)) {
-      screen_.say(take_screenshot(machine, options_.shot_dir, std::time(nullptr)));
-      continue;
-    }
-    if (is_leave_attempt(key)) screen_.say(leave_hint(screen_.utf8()));
-    // Ctrl-L repaints, as in every full-screen program, and is still the
-    // PC's key.
-    if (key == repaint_key) screen_.repaint();
-    typed.push_back(key);
-  }
-  if (stuffer_.empty()) {
-    machine.push_keys(typed);
-  } else {
-    stuffer_.add(typed);
-  }
-  stuffer_.add(decoder_.take_pasted());
 }
 
 // Signal handling and the crash handler, in place from before the terminal is
@@ -308,6 +307,7 @@ int run_terminal(const TerminalOptions& options,
                     screen->terminfo_key_sequences());
 
   pc::Machine machine(options.adapter, &host);
+  host.attach(&machine);
   host.reset_pace(machine);
   const int status = machine.run_program([&] { return program_main(machine); });
 

@@ -11,8 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/function_key_fallback.h"
-#include "host/key_stuffer.h"
+#include "host/core/key_arrival.h"
+#include "host/core/pacing.h"
+#include "host/core/shown_screen.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "picture/raster.h"
@@ -62,15 +63,15 @@ struct WebOptions {
 
 // Stands where the PC's keyboard, display, speaker and clock are. Keys come
 // in from the page at any moment, even while the program is suspended in a
-// wait, and go into the BIOS keyboard buffer at once, as the keyboard
-// interrupt puts them there: keys typed while the program is busy are
+// wait, and reach the BIOS keyboard buffer by the rule every front end
+// shares (KeyArrival): keys typed while the program is busy are
 // type-ahead, as on the PC.
 class WebHost final : public pc::Host {
  public:
   // A frame of the display, in real time: cursor blink and character blink
   // follow a VGA's 70 Hz frames (the cursor turns every 8 frames, in the
   // page, blinking characters every 16).
-  static constexpr double frame_ms = 1000.0 / 70;
+  static constexpr double frame_ms = host::frame_ms;
   static constexpr double cursor_blink_ms = 8 * frame_ms;
   static constexpr double text_blink_ms = 16 * frame_ms;
   // How long the speaker sounds: the program opens its gate for a few
@@ -101,14 +102,12 @@ class WebHost final : public pc::Host {
   void replay(std::deque<std::vector<std::uint16_t>> steps);
 
   // Every key that the PC's buffer has been given since the program
-  // started, in order: the session so far, to be replayed; the first
-  // max_session_keys of them, and whether more came.
-  static constexpr std::size_t max_session_keys = KeyStuffer::capacity;
-  const std::vector<std::uint16_t>& session_keys() const { return session_keys_; }
-  // For each of them, whether it came while the one before still waited in
-  // the buffer (type-ahead): such keys are replayed together.
-  const std::vector<bool>& session_together() const { return session_together_; }
-  bool session_cut() const { return session_cut_; }
+  // started, in order: the session so far, to be replayed.
+  const SessionLog& session() const { return arrival_.log(); }
+
+  // Counts the renders that changed what the page shows, so that the page
+  // reads the screen as text only when it has changed.
+  unsigned screen_changes() const { return screen_changes_; }
 
   // The Machine that the program runs on, from its start to its end.
   void attach(pc::Machine* machine);
@@ -117,11 +116,7 @@ class WebHost final : public pc::Host {
   void render(const pc::Machine& machine);
 
  private:
-  void push(std::uint16_t key_code);
-  bool type_queued(pc::Machine& machine);
-  void record(std::uint16_t key_code, bool together);
-  PixelRect changed_pixels(const pc::Machine& machine, bool text_on) const;
-  void show_cursor(const raster::Screen& screen, bool text_on);
+  void show_cursor(const raster::Screen& screen);
   void show(PageState state);
   void reset_pace(const pc::Machine& machine);
   void wait_until(const pc::Machine& machine, std::optional<double> until_ms);
@@ -130,27 +125,17 @@ class WebHost final : public pc::Host {
   BrowserPage& page_;
   WebOptions options_;
   pc::Machine* machine_ = nullptr;
-  FunctionKeyFallback fallback_;
-  KeyStuffer stuffer_;
-  std::deque<std::vector<std::uint16_t>> replay_;
-  std::vector<std::uint16_t> session_keys_;
-  std::vector<bool> session_together_;
-  bool session_cut_ = false;
+  KeyArrival arrival_;
   std::optional<PageState> state_;
 
-  // What the canvas shows, so that an unchanged screen is not drawn again.
-  std::vector<std::uint8_t> shown_cells_;
-  pc::Machine::Cursor shown_cursor_{};
-  bool shown_text_on_ = false;
-  bool shown_any_ = false;
-  raster::Image image_;
+  // What the canvas shows, so that only what changed is drawn, once.
+  ShownScreen shown_;
+  raster::Image image_;  // the screen without the cursor
   std::vector<std::uint8_t> pixels_;
-  // The screen with the cursor on, and the cursor's cell of it as RGBA.
-  raster::Image cursor_image_;
-  std::vector<std::uint8_t> cursor_pixels_;
+  std::vector<std::uint8_t> cursor_pixels_;  // the cursor's cell, with the cursor, as RGBA
+  unsigned screen_changes_ = 0;
 
-  double pace_real_ms_ = 0;
-  std::uint64_t pace_emulated_us_ = 0;
+  Pacer pacer_;
 };
 
 }  // namespace host

@@ -12,6 +12,7 @@
 #include "host/key_names.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_sequences.h"
+#include "support/terminal_keys.h"
 
 namespace {
 
@@ -21,26 +22,33 @@ using std::chrono::milliseconds;
 
 const KeyDecoder::Clock::time_point t0{std::chrono::seconds(1000)};
 
+using test_support::TerminalKeys;
+
 // Bytes as one terminal write, then time enough for everything to resolve.
-Keys decode_all(KeyDecoder& decoder, const std::string& bytes) {
+template <typename Decoder>
+Keys decode_all(Decoder& decoder, const std::string& bytes) {
   Keys keys = decoder.feed(bytes, t0);
-  const Keys more = decoder.resolve(t0 + KeyDecoder::default_escape_delay);
-  keys.insert(keys.end(), more.begin(), more.end());
+  while (auto deadline = decoder.deadline()) {
+    const Keys more = decoder.resolve(*deadline);
+    keys.insert(keys.end(), more.begin(), more.end());
+  }
   return keys;
 }
 
 // Bytes written at moments after t0, resolved as the terminal host does it:
 // at every deadline that passes before the next bytes come, and at the end.
-Keys typed(KeyDecoder& decoder, const std::vector<std::pair<milliseconds, std::string>>& bytes) {
+template <typename Decoder>
+Keys typed(Decoder& decoder, const std::vector<std::pair<milliseconds, std::string>>& bytes) {
   Keys keys;
   const auto add = [&](const Keys& more) { keys.insert(keys.end(), more.begin(), more.end()); };
   for (const auto& [after, text] : bytes) {
-    if (auto deadline = decoder.deadline(); deadline && *deadline <= t0 + after) {
+    while (auto deadline = decoder.deadline()) {
+      if (*deadline > t0 + after) break;
       add(decoder.resolve(*deadline));
     }
     add(decoder.feed(text, t0 + after));
   }
-  if (auto deadline = decoder.deadline()) add(decoder.resolve(*deadline));
+  while (auto deadline = decoder.deadline()) add(decoder.resolve(*deadline));
   return keys;
 }
 
@@ -65,7 +73,7 @@ class DecodeTest : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTest, GivesTheKeyCodes) {
   const DecodeCase& c = GetParam();
-  KeyDecoder decoder(host::builtin_key_sequences(c.family));
+  TerminalKeys decoder(host::builtin_key_sequences(c.family));
   EXPECT_EQ(names(decode_all(decoder, c.bytes)), names(c.keys));
 }
 
@@ -305,7 +313,8 @@ TEST(KeyDecoder, ALoneEscResolvesAfterTheEscapeDelay) {
 
 // Typed by hand, the fallback's keys come one after the other; each within
 // the escape delay of the one before, they are one function key. An Esc
-// that times out is the Esc key, and what follows it is typed as it is.
+// that times out, or that a key which makes no function key follows, is
+// the Esc key, and what follows it is typed as it is.
 TEST(KeyDecoder, HandTypedFallbacksWithinTheEscapeDelayGiveFunctionKeys) {
   struct Typing {
     const char* what;
@@ -334,37 +343,40 @@ TEST(KeyDecoder, HandTypedFallbacksWithinTheEscapeDelayGiveFunctionKeys) {
        milliseconds(25),
        {{milliseconds(0), esc}, {milliseconds(300), "1"}},
        "Esc 1"},
-      {"a letter is Alt with it",
+      {"a letter typed after it is a key of its own",
        standard,
        {{milliseconds(0), esc}, {milliseconds(300), "x"}},
-       "A-x"},
+       "Esc x"},
       {"a modifier and a letter",
        standard,
        {{milliseconds(0), esc}, {milliseconds(300), "c"}, {milliseconds(600), "x"}},
-       "A-c x"},
+       "Esc c x"},
       {"a modifier without a digit",
        standard,
        {{milliseconds(0), esc}, {milliseconds(300), "c"}},
-       "A-c"},
+       "Esc c"},
+      {"a letter in the same write is Alt with it",
+       standard,
+       {{milliseconds(0), esc + "x"}},
+       "A-x"},
   };
   for (const Typing& c : cases) {
     SCOPED_TRACE(c.what);
-    KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard), c.delay);
+    TerminalKeys decoder(host::builtin_key_sequences(host::TerminalFamily::standard), c.delay);
     EXPECT_EQ(names(typed(decoder, c.bytes)), c.keys);
   }
 }
 
-// Esc typed twice by hand: the first is the Esc key as soon as the second
-// comes, so that it reaches the PC apart from the function key the second
-// begins (the program drops type-ahead after each key). Written at one
-// moment, ESC ESC is Alt with the key after it.
+// Esc typed twice by hand: the first is the Esc key, the second begins the
+// function key. Written at one moment, ESC ESC is Alt with the key after it.
 TEST(KeyDecoder, AnEscTypedBeforeAnotherIsTheEscKeyAtOnce) {
-  KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
-  EXPECT_EQ(names(decoder.feed(esc, t0)), names({}));
-  EXPECT_EQ(names(decoder.feed(esc, t0 + milliseconds(300))), "Esc");
-  EXPECT_EQ(names(decoder.feed("1", t0 + milliseconds(600))), "F1");
+  TerminalKeys decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+  EXPECT_EQ(
+      names(typed(decoder,
+                  {{milliseconds(0), esc}, {milliseconds(300), esc}, {milliseconds(600), "1"}})),
+      "Esc F1");
 
-  KeyDecoder split(host::builtin_key_sequences(host::TerminalFamily::standard));
+  TerminalKeys split(host::builtin_key_sequences(host::TerminalFamily::standard));
   EXPECT_EQ(names(split.feed(esc, t0)), names({}));
   EXPECT_EQ(names(split.feed(esc + "OP", t0)), "A-F1");
   EXPECT_EQ(names(typed(split, {{milliseconds(0), esc}, {milliseconds(200), esc}})), "Esc Esc");
@@ -423,7 +435,7 @@ TEST(KeyDecoder, EveryFormSplitAnywhereGivesWhatItGivesWhole) {
   for (const auto& [bytes, expected] : forms) {
     for (std::size_t at = 1; at < bytes.size(); ++at) {
       SCOPED_TRACE(testing::PrintToString(bytes) + " split at " + std::to_string(at));
-      KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+      TerminalKeys decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
       const milliseconds later = KeyDecoder::default_escape_delay / 2;
       EXPECT_EQ(names(typed(decoder, {{milliseconds(0), bytes.substr(0, at)},
                                       {later, bytes.substr(at)},

@@ -1,5 +1,4 @@
-// Bracketed paste: the decoder's reading of pasted text, and the stuffer that
-// types it into the PC one key at a time.
+// Bracketed paste: the decoder's reading of pasted text.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,10 +8,8 @@
 #include <vector>
 
 #include "host/key_names.h"
-#include "host/key_stuffer.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_sequences.h"
-#include "pc/machine.h"
 
 namespace {
 
@@ -114,44 +111,6 @@ TEST(Paste, ThatNeverEndsHoldsNothingBackAndEndsWhenQuiet) {
   append(typed, decoder.feed("\x1B[15~", now + milliseconds(2000)));
   EXPECT_EQ(names(typed), "F5");
   EXPECT_TRUE(decoder.take_pasted().empty());
-}
-
-Keys taken(pc::Machine& m) {
-  Keys keys;
-  while (m.pending_keys() > 0) {
-    pc::RegisterBlock r;
-    r.set_ah(0x00);
-    m.software_interrupt(0x16, r);
-    keys.push_back(r.ax);
-  }
-  return keys;
-}
-
-// One key at a time, and only into an empty buffer: what the program has
-// not taken yet is never joined by the next.
-TEST(KeyStuffer, TypesOneKeyAtATimeIntoAnEmptyBuffer) {
-  pc::Machine m;
-  host::KeyStuffer stuffer;
-  const Keys keys = {0x0231, 0x0332, 0x1C0D};
-  stuffer.add(keys);
-  EXPECT_TRUE(stuffer.type_next(m));
-  EXPECT_FALSE(stuffer.type_next(m));
-  EXPECT_EQ(names(taken(m)), "1");
-  EXPECT_TRUE(stuffer.type_next(m));
-  EXPECT_EQ(names(taken(m)), "2");
-  EXPECT_TRUE(stuffer.type_next(m));
-  EXPECT_EQ(names(taken(m)), "Enter");
-  EXPECT_TRUE(stuffer.empty());
-  EXPECT_FALSE(stuffer.type_next(m));
-  EXPECT_EQ(m.beep_count(), 0u);
-}
-
-TEST(KeyStuffer, HoldsItsCapacityAndNoMore) {
-  host::KeyStuffer stuffer;
-  const Keys many(host::KeyStuffer::capacity + 10, 0x1E61);
-  stuffer.add(many);
-  EXPECT_EQ(stuffer.size(), host::KeyStuffer::capacity);
-  EXPECT_EQ(stuffer.room(), 0u);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_sequences.h"
 #include "pc/keyboard_codes.h"
+#include "support/terminal_keys.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ class ChartKeys : public testing::TestWithParam<Terminal> {
     for (int n = 1; n <= 20; ++n) keys.push_back({t.kf(n), *host::terminfo_function_key(n)});
     return keys;
   }
-  host::KeyDecoder decoder_{host::family_for_term(GetParam().term), terminfo(GetParam())};
+  test_support::TerminalKeys decoder_{host::family_for_term(GetParam().term), terminfo(GetParam())};
 };
 
 // F1-F10 alone and with Shift, Alt; Ctrl-F1 and Ctrl-F2.

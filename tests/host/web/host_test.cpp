@@ -228,7 +228,7 @@ TEST_F(WebHostTest, APasteIsTypedOneKeyAtEachWaitWithTheBufferEmpty) {
     EXPECT_EQ(machine_.pending_keys(), 0) << "one key at a time, as the program takes them";
   }
   EXPECT_EQ(read, (std::vector<std::uint16_t>{five, pc::key::enter, seven, pc::key::f(3)}));
-  EXPECT_EQ(host_.session_keys(), read);
+  EXPECT_EQ(host_.session().keys(), read);
   EXPECT_EQ(page_.timeouts.size(), 1u) << "no wait while keys are queued";
 }
 
@@ -255,8 +255,8 @@ TEST_F(WebHostTest, TheSessionKnowsWhichKeysCameTogether) {
   page_.during_waits.push_back([&] { type({f5, f5, f5}); });
   page_.during_waits.push_back([&] { type({f3}); });
   for (int i = 0; i < 6; ++i) read_key();
-  EXPECT_EQ(host_.session_keys(), (std::vector<std::uint16_t>{f3, f5, f5, f5, f5, f3}));
-  EXPECT_EQ(host_.session_together(), (std::vector<bool>{false, true, false, true, true, false}));
+  EXPECT_EQ(host_.session().keys(), (std::vector<std::uint16_t>{f3, f5, f5, f5, f5, f3}));
+  EXPECT_EQ(host_.session().together(), (std::vector<bool>{false, true, false, true, true, false}));
 }
 
 TEST_F(WebHostTest, OnlyTheRectangleOfTheChangedCellsIsDrawnAgain) {

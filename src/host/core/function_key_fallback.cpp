@@ -1,4 +1,4 @@
-#include "host/function_key_fallback.h"
+#include "host/core/function_key_fallback.h"
 
 #include <string>
 
@@ -79,7 +79,7 @@ void FunctionKeyFallback::take(std::uint16_t key_code, double now_ms,
   if (held_.empty()) {
     if (key_code == pc::key::escape) {
       held_.push_back(key_code);
-      until_ms_ = now_ms + window_ms;
+      until_ms_ = now_ms + window_ms_;
     } else {
       out.push_back(key_code);
     }
@@ -99,7 +99,7 @@ void FunctionKeyFallback::decide(bool window_open, double now_ms, std::vector<st
   const FallbackMatch match = match_fallback(typed, window_open);
   switch (match.kind) {
     case FallbackMatch::Kind::undecided:
-      until_ms_ = now_ms + window_ms;
+      until_ms_ = now_ms + window_ms_;
       return;
     case FallbackMatch::Kind::function_key:
       // A function key is decided by the key that completes it, the last.

@@ -1,4 +1,4 @@
-#include "host/function_key_fallback.h"
+#include "host/core/function_key_fallback.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_sequences.h"
 #include "pc/keyboard_codes.h"
+#include "support/terminal_keys.h"
 
 namespace {
 
@@ -117,21 +118,22 @@ std::string names(const std::vector<std::uint16_t>& keys) {
 }
 
 std::vector<std::uint16_t> in_the_terminal(const Timed& c) {
-  using Clock = host::KeyDecoder::Clock;
+  using Clock = test_support::TerminalKeys::Clock;
   const Clock::time_point t0{std::chrono::seconds(1000)};
-  host::KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+  test_support::TerminalKeys decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
   std::vector<std::uint16_t> out;
   const auto add = [&](const std::vector<std::uint16_t>& more) {
     out.insert(out.end(), more.begin(), more.end());
   };
   for (const auto& [ms, ch] : c.typed) {
     const Clock::time_point at = t0 + std::chrono::milliseconds(ms);
-    if (auto deadline = decoder.deadline(); deadline && *deadline <= at) {
+    while (auto deadline = decoder.deadline()) {
+      if (*deadline > at) break;
       add(decoder.resolve(*deadline));
     }
     add(decoder.feed(std::string(1, ch), at));
   }
-  if (auto deadline = decoder.deadline()) add(decoder.resolve(*deadline));
+  while (auto deadline = decoder.deadline()) add(decoder.resolve(*deadline));
   return out;
 }
 
@@ -154,7 +156,7 @@ TEST(FallbackInBothFrontEnds, GivesTheSameKeystrokes) {
       {"a digit too late", {{0, '\x1B'}, {window, '1'}}, "Esc 1"},
       {"Esc s 1, slowly", {{0, '\x1B'}, {window - 100, 's'}, {2 * window - 200, '1'}}, "S-F1"},
       {"Esc C 4", {{0, '\x1B'}, {100, 'C'}, {200, '4'}}, "C-F4"},
-      {"Esc a 0", {{0, '\x1B'}, {1, 'a'}, {2, '0'}}, "A-F10"},
+      {"Esc a 0", {{0, '\x1B'}, {100, 'a'}, {200, '0'}}, "A-F10"},
       {"only the first digit", {{0, '\x1B'}, {10, '1'}, {20, '2'}}, "F1 2"},
       {"Esc alone", {{0, '\x1B'}}, "Esc"},
       {"Esc p, the screenshot key", {{0, '\x1B'}, {200, 'p'}}, host::key_name(pc::key::f(12))},

@@ -42,8 +42,8 @@ struct FallbackMatch {
 // passed yet, so that more may count.
 FallbackMatch match_fallback(std::string_view typed, bool window_open);
 
-// The rule for a front end that gets keystrokes, not bytes (the web page):
-// fed with key codes as they are typed, it gives the keystrokes for the PC.
+// The rule over key codes as they are typed, which every front end applies
+// (KeyArrival): it gives the keystrokes for the PC.
 // An Esc waits for the next key at most the window; keys that make no
 // function key are typed as they came, Esc first; an Esc whose window
 // passes is the Esc key. A keystroke counts as the character it types.
@@ -52,6 +52,10 @@ class FunctionKeyFallback {
   static constexpr double window_ms =
       std::chrono::duration<double, std::milli>(fallback_window).count();
 
+  // `window`: how long each key may follow the one before (the terminal's
+  // --esc-delay).
+  explicit FunctionKeyFallback(double window = window_ms) : window_ms_(window) {}
+
   // The keystrokes that this key, typed at now_ms, gives: none while it may
   // be part of a function key, or those it completes.
   std::vector<std::uint16_t> feed(std::uint16_t key_code, double now_ms);
@@ -59,11 +63,14 @@ class FunctionKeyFallback {
   std::vector<std::uint16_t> expire(double now_ms);
   // When expire() has something to decide, if anything is waiting.
   std::optional<double> deadline() const;
+  // Whether an Esc (and what followed it) waits for the keys to come.
+  bool holding() const { return !held_.empty(); }
 
  private:
   void take(std::uint16_t key_code, double now_ms, std::vector<std::uint16_t>& out);
   void decide(bool window_open, double now_ms, std::vector<std::uint16_t>& out);
 
+  double window_ms_;
   std::vector<std::uint16_t> held_;  // an Esc and the keys after it
   double until_ms_ = 0;
 };
