@@ -21,7 +21,7 @@
 #include "core/register_file.h"
 #include "fuzz_check.h"
 #include "host/headless/headless_host.h"
-#include "host/key_names.h"
+#include "host/key_notation/key_names.h"
 #include "pc/machine.h"
 #include "ui/calculator.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "host/headless/key_script.h"
-#include "host/headless/key_script_parser.h"
-#include "host/key_names.h"
+#include "host/key_notation/key_names.h"
+#include "host/key_notation/key_script.h"
+#include "host/key_notation/key_script_parser.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/key_script.h"
-#include "host/headless/key_script_parser.h"
-#include "host/key_names.h"
+#include "host/key_notation/key_names.h"
+#include "host/key_notation/key_script.h"
+#include "host/key_notation/key_script_parser.h"
 #include "host/terminal/frame_diff.h"
 #include "pc/bios_data_area.h"
 #include "support/program_run.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/key_names.h"
+#include "host/key_notation/key_names.h"
 #include "host/terminal/terminal_input.h"
 #include "host/web/web_host.h"
 #include "pc/host.h"

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "app/program_registers.h"
-#include "host/headless/key_script.h"
-#include "host/headless/key_script_parser.h"
 #include "host/json_string.h"
-#include "host/key_names.h"
+#include "host/key_notation/key_names.h"
+#include "host/key_notation/key_script.h"
+#include "host/key_notation/key_script_parser.h"
+#include "host/key_notation/session_script.h"
 #include "host/snapshot.h"
 #include "host/web/browser_keys.h"
-#include "host/web/session_script.h"
 #include "host/web/web_host.h"
 #include "pc/bios_data_area.h"
 #include "pc/keyboard_codes.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/headless/key_script.h"
+#include "host/key_notation/key_script.h"
 #include "host/snapshot.h"
 #include "pc/host.h"
 #include "pc/machine.h"

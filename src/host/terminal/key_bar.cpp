@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "host/key_names.h"
+#include "host/key_notation/key_names.h"
 #include "pc/utf8.h"
 
 namespace host {

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "host/key_names.h"
+#include "host/key_notation/key_names.h"
 #include "pc/keyboard_codes.h"
 
 namespace host {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "host/core/pacing.h"
-#include "host/key_names.h"
+#include "host/key_notation/key_names.h"
 #include "host/terminal/key_bar.h"
 #include "host/terminal/screenshot.h"
 #include "host/terminal/session_recording.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/key_names.h"
+#include "host/key_notation/key_names.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_sequences.h"
 #include "pc/keyboard_codes.h"

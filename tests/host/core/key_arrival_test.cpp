@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/key_names.h"
+#include "host/key_notation/key_names.h"
 #include "pc/keyboard_codes.h"
 #include "pc/machine.h"
 

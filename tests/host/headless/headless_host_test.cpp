@@ -1,5 +1,5 @@
 #include "host/headless/headless_host.h"
-#include "host/headless/key_script_parser.h"
+#include "host/key_notation/key_script_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "host/key_names.h"
+#include "host/key_notation/key_names.h"
 #include "host/terminal/host_message.h"
 #include "host/terminal/key_bar.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/key_names.h"
+#include "host/key_notation/key_names.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_sequences.h"
 

@@ -1,4 +1,4 @@
-#include "host/headless/key_script.h"
+#include "host/key_notation/key_script.h"
 
 #include <deque>
 #include <utility>

@@ -1,8 +1,10 @@
-#include "host/headless/key_script_parser.h"
+#include "host/key_notation/key_script_parser.h"
+
+#include <cctype>
 
 #include <utility>
 
-#include "host/key_names.h"
+#include "host/key_notation/key_names.h"
 #include "host/printable_text.h"
 
 namespace host {
@@ -196,8 +198,31 @@ class KeyScriptParser::State {
     if (word.starts_with(hex_key_prefix)) {
       return error_here(word, "bad key code", "key: takes 1 to 4 hexadecimal digits");
     }
+    if (looks_like_a_number(word)) {
+      return error_here(word, "unknown token", "to type it, write \"" + std::string(word) + "\"");
+    }
     return error_here(word, "unknown token",
                       suggestion(word) + "calbrix --help lists the key names");
+  }
+
+  // A number written bare (1234, FF80, -5): the characters it means to
+  // type, which a script writes in quotes. F and digits is a function key's
+  // name (F11, which the PC's keyboard lacks).
+  static bool looks_like_a_number(std::string_view word) {
+    if (word.size() > 1 && (word[0] == 'F' || word[0] == 'f') &&
+        word.find_first_not_of("0123456789", 1) == std::string_view::npos) {
+      return false;
+    }
+    bool digit = false;
+    for (const char c : word) {
+      const auto u = static_cast<unsigned char>(c);
+      if (std::isdigit(u)) {
+        digit = true;
+      } else if (!std::isxdigit(u) && c != '-' && c != '%') {
+        return false;
+      }
+    }
+    return digit;
   }
 
   // "did you mean ...? " for a misspelt key name or snap, else nothing.

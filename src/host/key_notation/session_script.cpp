@@ -1,6 +1,6 @@
-#include "host/web/session_script.h"
+#include "host/key_notation/session_script.h"
 
-#include "host/key_names.h"
+#include "host/key_notation/key_names.h"
 
 namespace host {
 

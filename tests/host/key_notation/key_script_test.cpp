@@ -1,5 +1,5 @@
-#include "host/headless/key_script.h"
-#include "host/headless/key_script_parser.h"
+#include "host/key_notation/key_script.h"
+#include "host/key_notation/key_script_parser.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/key_names.h"
+#include "host/key_notation/key_names.h"
 #include "host/printable_text.h"
 
 namespace {
@@ -153,7 +153,11 @@ TEST(ScriptErrorMessage, SuggestsTheNearestName) {
            {"F3 Snap", "did you mean \"snap\"? calbrix --help lists the key names"},
            {"snpa", "did you mean \"snap\"? calbrix --help lists the key names"},
            {"Entre", "did you mean \"Enter\"? calbrix --help lists the key names"},
-           {"hello", "calbrix --help lists the key names"}}) {
+           {"hello", "calbrix --help lists the key names"},
+           {"1234", "to type it, write \"1234\""},
+           {"Enter FF80", "to type it, write \"FF80\""},
+           {"-5", "to type it, write \"-5\""},
+           {"F11", "did you mean \"F1\"? calbrix --help lists the key names"}}) {
     host::KeyScript keys;
     const auto error = host::parse_key_script(script, keys);
     ASSERT_TRUE(error.has_value()) << script;

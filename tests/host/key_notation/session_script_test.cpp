@@ -1,11 +1,11 @@
-#include "host/web/session_script.h"
+#include "host/key_notation/session_script.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "host/headless/key_script.h"
-#include "host/headless/key_script_parser.h"
+#include "host/key_notation/key_script.h"
+#include "host/key_notation/key_script_parser.h"
 #include "pc/keyboard_codes.h"
 
 namespace {

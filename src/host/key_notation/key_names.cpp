@@ -1,4 +1,4 @@
-#include "host/key_names.h"
+#include "host/key_notation/key_names.h"
 
 #include <algorithm>
 #include <array>

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/headless/key_script.h"
+#include "host/key_notation/key_script.h"
 
 namespace host {
 
