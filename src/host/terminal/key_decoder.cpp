@@ -199,7 +199,7 @@ std::vector<std::uint16_t> KeyDecoder::decode(bool quiet) {
       step = decode_pasted(rest);
     } else if (rest.starts_with(paste_start)) {
       in_paste_ = true;
-      paste_after_cr_ = false;
+      pasted_text_ = PastedText{};
       out = &pasted_;
       step = {paste_start.size(), {}};
     } else if (c == escape) {
@@ -230,10 +230,7 @@ KeyDecoder::Step KeyDecoder::decode_pasted(std::string_view bytes) {
     }
     if (paste_end.starts_with(bytes)) return {};  // the end may be on its way
   }
-  const bool after_cr = std::exchange(paste_after_cr_, c == '\r');
-  if (c == '\r' || (c == '\n' && !after_cr)) return {1, pc::key::enter};
-  if (c == '\t' || (c >= 0x20 && c < 0x7F)) return {1, key_for_byte(c)};
-  return {1, {}};
+  return {1, pasted_text_.key_for(c)};
 }
 
 // The rest of a sequence whose start has been dropped, up to and with its

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/core/function_key_fallback.h"
+#include "host/core/pasted_text.h"
 #include "host/terminal/key_sequences.h"
 
 namespace host {
@@ -36,9 +37,7 @@ namespace host {
 // the fallback still makes them the function key.
 //
 // Bracketed paste: between ESC [ 200 ~ and ESC [ 201 ~ the bytes are text,
-// not keys. Printable ASCII gives its key, a line end (CR, LF or CR LF)
-// Enter, Tab its key; everything else (other controls, Esc, characters
-// beyond ASCII) has no key on a US PC keyboard and is skipped. A paste whose
+// not keys, typed by the rule of every front end (PastedText). A paste whose
 // end never comes ends after `paste_timeout` without a byte, so that the
 // keys typed after it are keys again.
 class KeyDecoder {
@@ -134,7 +133,7 @@ class KeyDecoder {
   Discard discarding_ = Discard::nothing;
   Clock::time_point last_byte_{};
   bool in_paste_ = false;
-  bool paste_after_cr_ = false;  // an LF now ends no line of its own
+  PastedText pasted_text_;
   std::vector<std::uint16_t> pasted_;
 };
 

@@ -182,18 +182,4 @@ std::optional<std::uint16_t> key_code_for_char(unsigned char character, pc::key:
   return code;
 }
 
-std::vector<std::uint16_t> paste_keys(std::string_view text) {
-  std::vector<std::uint16_t> keys;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == '\r' || byte == '\n') {
-      if (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      keys.push_back(pc::key::enter);
-    } else if (byte == '\t' || (byte >= 0x20 && byte < 0x7F)) {
-      if (const auto key = pc::key::for_char(byte)) keys.push_back(*key);
-    }
-  }
-  return keys;
-}
-
 }  // namespace host

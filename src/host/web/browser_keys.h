@@ -56,10 +56,4 @@ std::optional<std::uint16_t> key_code_for(const BrowserKey& key);
 // Nothing where the PC's keyboard gives no code.
 std::optional<std::uint16_t> key_code_for_char(unsigned char character, pc::key::Modifier latched);
 
-// Pasted text (UTF-8) as the keys that type it: each line end (CR LF, LF or
-// CR) one Enter, a tab the Tab key, every character that a US PC keyboard
-// types its key, the rest (other control characters, characters beyond
-// ASCII) skipped.
-std::vector<std::uint16_t> paste_keys(std::string_view text);
-
 }  // namespace host
