@@ -18,8 +18,11 @@ bool visible_phase(double now_ms, double period_ms) {
   return static_cast<std::int64_t>(std::floor(now_ms / period_ms)) % 2 == 0;
 }
 
+// Strictly after now: where now is a turn itself, rounding may put the
+// product of the turn's number and the period at now, not after it.
 double next_turn(double now_ms, double period_ms) {
-  return (std::floor(now_ms / period_ms) + 1) * period_ms;
+  const double turn = (std::floor(now_ms / period_ms) + 1) * period_ms;
+  return turn > now_ms ? turn : turn + period_ms;
 }
 
 // The pixels of `image` inside `rect` as RGBA bytes (alpha 255) into the
