@@ -55,11 +55,11 @@ void append_registers(const ProgramRegisters& registers, std::string& out) {
                       {",", registers.registers[1]},
                       {",", registers.registers[2]}});
   out += "],\"base\":";
-  append_json_string(registers.base, out);
+  append_json_string(registers.base, TextEncoding::cp437, out);
   out += ",\"word\":";
-  append_json_string(registers.word, out);
+  append_json_string(registers.word, TextEncoding::cp437, out);
   out += ",\"func\":";
-  append_json_string(registers.func, out);
+  append_json_string(registers.func, TextEncoding::cp437, out);
 }
 
 void append_json(const pc::Machine& machine, bool ended, const ProgramRegisters* registers,
@@ -69,14 +69,11 @@ void append_json(const pc::Machine& machine, bool ended, const ProgramRegisters*
   out += "{\"screen\":[";
   for (int row = 0; row < rows; ++row) {
     if (row > 0) out += ',';
-    out += '"';
+    char line[columns];
     for (int col = 0; col < columns; ++col) {
-      const std::uint8_t ch = cells[static_cast<std::size_t>((row * columns + col) * 2)];
-      // Every glyph but these two is a plain character inside a JSON string.
-      if (ch == '"' || ch == '\\') out += '\\';
-      out += pc::cp437_to_utf8(ch);
+      line[col] = static_cast<char>(cells[static_cast<std::size_t>((row * columns + col) * 2)]);
     }
-    out += '"';
+    append_json_string({line, sizeof line}, TextEncoding::cp437, out);
   }
   out += "],\"attr\":[";
   for (int row = 0; row < rows; ++row) {

@@ -27,7 +27,8 @@ struct ProgramRegisters {
 //   "beeps":N,"registers":[R1,R2,R3],"base":"16","word":"1","func":"ADD ",
 //   "ended":B}; `ended` marks the snapshot after input has ended. The
 //   registers (unsigned, 0 to 4294967295) and the three texts are there when
-//   `registers` is given; the text format never carries them.
+//   `registers` is given; the text format never carries them. The strings
+//   are the PC's bytes as code page 437 text (host/json_string.h).
 void append_snapshot(const pc::Machine& machine, SnapshotFormat format, bool ended,
                      const ProgramRegisters* registers, std::string& out);
 

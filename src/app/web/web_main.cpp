@@ -215,7 +215,7 @@ EMSCRIPTEN_KEEPALIVE const char* calbrix_entry_line() {
   if (machine) {
     if (const auto entry = entry_line(*machine)) {
       entry_text.clear();
-      host::append_json_string(*entry, entry_text);
+      host::append_json_string(*entry, host::TextEncoding::cp437, entry_text);
     }
   }
   return entry_text.c_str();
