@@ -4,12 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <utility>
 
+#include "host/json_string.h"
+#include "host/terminal/asciicast.h"
 #include "pc/utf8.h"
 
 namespace host {
@@ -23,51 +24,14 @@ unsigned char byte_at(std::string_view bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]);
 }
 
-// Whether bytes[at, at + length) is one valid UTF-8 character.
-bool valid_utf8_at(std::string_view bytes, std::size_t at, std::size_t length) {
-  if (length == 0 || at + length > bytes.size()) return false;
-  if (length == 1) return true;
-  if (!second_byte_allowed(byte_at(bytes, at), byte_at(bytes, at + 1))) return false;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (!is_continuation(byte_at(bytes, at + i))) return false;
-  }
-  return true;
-}
-
-void append_escaped(std::string& out, unsigned code) {
-  char text[8];
-  std::snprintf(text, sizeof text, "\\u%04x", code);
-  out += text;
+std::string utf8_json(std::string_view bytes) {
+  std::string json;
+  json.reserve(bytes.size() + bytes.size() / 4 + 2);
+  append_json_string(bytes, TextEncoding::utf8, json);
+  return json;
 }
 
 }  // namespace
-
-std::string json_string_body(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 4);
-  for (std::size_t i = 0; i < bytes.size();) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    if (byte == '"' || byte == '\\') {
-      out += '\\';
-      out += static_cast<char>(byte);
-      ++i;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      append_escaped(out, byte);
-      ++i;
-    } else if (byte < 0x80) {
-      out += static_cast<char>(byte);
-      ++i;
-    } else if (const std::size_t length = pc::utf8::length_of(byte);
-               valid_utf8_at(bytes, i, length)) {
-      out.append(bytes.substr(i, length));
-      i += length;
-    } else {
-      append_escaped(out, byte);
-      ++i;
-    }
-  }
-  return out;
-}
 
 std::size_t incomplete_utf8_tail(std::string_view bytes) {
   // A character is at most 4 bytes: its lead is among the last 3.
@@ -115,8 +79,10 @@ SessionRecording::~SessionRecording() {
   if (!started_ && created_) ::unlink(path_.c_str());
 }
 
-double SessionRecording::seconds() const {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+std::uint64_t SessionRecording::microseconds() const {
+  const auto since = std::chrono::steady_clock::now() - start_;
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(since).count());
 }
 
 void SessionRecording::size(int width, int height) {
@@ -132,19 +98,14 @@ void SessionRecording::size(int width, int height) {
       return;
     }
     const char* term = std::getenv("TERM");
-    char head[96];
-    std::snprintf(head, sizeof head, "{\"version\": 2, \"width\": %d, \"height\": %d, ", width,
-                  height);
-    write_line(std::string(head) + "\"timestamp\": " + std::to_string(std::time(nullptr)) +
-               ", \"env\": {\"TERM\": \"" + json_string_body(term ? term : "") + "\"}}\n");
+    write_line(asciicast::header_line(width, height, std::time(nullptr), term ? term : ""));
     return;
   }
   if (width == width_ && height == height_) return;
   width_ = width;
   height_ = height;
-  char line[96];
-  std::snprintf(line, sizeof line, "[%.6f, \"r\", \"%dx%d\"]\n", seconds(), width, height);
-  write_line(line);
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  write_line(asciicast::event_line(microseconds(), asciicast::EventKind::resize, utf8_json(size)));
 }
 
 void SessionRecording::output(std::string_view bytes) {
@@ -153,23 +114,19 @@ void SessionRecording::output(std::string_view bytes) {
   const std::size_t keep = incomplete_utf8_tail(held_);
   if (keep == held_.size()) return;
   const std::string_view whole(held_.data(), held_.size() - keep);
-  char time[40];
-  std::snprintf(time, sizeof time, "[%.6f, \"o\", \"", seconds());
-  write_line(time + json_string_body(whole) + "\"]\n");
+  write_line(asciicast::event_line(microseconds(), asciicast::EventKind::output, utf8_json(whole)));
   held_.erase(0, held_.size() - keep);
 }
 
 void SessionRecording::finish() {
   if (!started_ || held_.empty()) return;
-  char time[40];
-  std::snprintf(time, sizeof time, "[%.6f, \"o\", \"", seconds());
-  write_line(time + json_string_body(held_) + "\"]\n");
+  write_line(asciicast::event_line(microseconds(), asciicast::EventKind::output, utf8_json(held_)));
   held_.clear();
 }
 
 PreparedOutput SessionRecording::prepare_output(std::string_view bytes) const {
   if (!started_ || !error_.empty()) return {};
-  return {fd_, start_, json_string_body(bytes)};
+  return {fd_, start_, utf8_json(bytes)};
 }
 
 void SessionRecording::write_line(const std::string& line) {

@@ -1,7 +1,6 @@
-// A recording of a terminal session as an asciicast v2 file: a header line
-// (version 2, the terminal's size at the start, the time, TERM), then one
-// line per event, [seconds, "o", bytes written to the terminal] or
-// [seconds, "r", "WxH"] for a resize.
+// A recording of a terminal session as an asciicast v2 file (its lines:
+// asciicast.h): the terminal's size at the start, then the bytes written to
+// the terminal and the resizes as events.
 //
 // Every line goes to the file in one write of its own, and a write that
 // fails is cut off again, so the file holds whole lines and is a valid
@@ -9,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,8 +17,8 @@ namespace host {
 
 // One output event made ready for a crash handler, which may neither
 // allocate nor format a number with the C library: the recording's file,
-// its start, and the bytes as the inside of a JSON string. fd is -1 when
-// nothing is recorded.
+// its start, and the bytes as a JSON string (UTF-8 text, quotes included).
+// fd is -1 when nothing is recorded.
 struct PreparedOutput {
   int fd = -1;
   std::chrono::steady_clock::time_point start{};
@@ -55,7 +55,7 @@ class SessionRecording {
  private:
   SessionRecording(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
   void write_line(const std::string& line);
-  double seconds() const;
+  std::uint64_t microseconds() const;  // since the start
 
   std::string path_;
   int fd_;
@@ -67,11 +67,6 @@ class SessionRecording {
   std::string held_;  // the start of a UTF-8 character cut by a write's end
   std::string error_;
 };
-
-// `bytes` as the inside of a JSON string. Valid UTF-8 stays as it is, with
-// " and \ escaped and control characters as \u00XX; a byte that is no part
-// of a UTF-8 character is taken as Latin-1 (\u00XX), since JSON holds text.
-std::string json_string_body(std::string_view bytes);
 
 // How many bytes at the end of `bytes` begin a UTF-8 character that is not
 // complete yet (0 to 3).

@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <string_view>
 
+#include "host/terminal/asciicast.h"
 #include "picture/files/replacement_file.h"
 
 namespace host {
@@ -55,13 +57,10 @@ volatile sig_atomic_t terminating = 0;
 
 constexpr std::size_t restore_capacity = 1024;
 // The recording's event line: its time is put in at the crash, in the room
-// left before the rest of the line.
-constexpr std::size_t time_room = 32;
-constexpr std::string_view event_middle = ", \"o\", \"";
-constexpr std::string_view event_end = "\"]\n";
-// JSON escapes take at most six characters a byte (\u00XX).
+// left before the rest of the line. A byte of the restore takes at most six
+// characters in a JSON string (\u00xx), and the string its two quotes.
 constexpr std::size_t line_capacity =
-    time_room + event_middle.size() + 6 * restore_capacity + event_end.size();
+    asciicast::time_room + asciicast::rest_length({}) + 6 * restore_capacity + 2;
 
 // What the crash handler needs, prepared beforehand (it may only make
 // async-signal-safe calls), in two slots: re-arming fills the one not in
@@ -81,29 +80,20 @@ struct CrashRestore {
 std::array<CrashRestore, 2> crash_slots{};
 volatile sig_atomic_t crash_slot = -1;  // -1: disarmed
 
-// The restore's event in the recording, "[S.UUUUUU, "o", "..."]", with
-// only async-signal-safe calls: the time is formatted by hand, right
-// before the prepared rest of the line, and the line goes in one write.
+// The restore's event in the recording, with only async-signal-safe calls:
+// the time is written right before the prepared rest of the line, and the
+// line goes in one write.
 void record_restore(CrashRestore& r) {
   if (r.record_fd < 0) return;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
   ns = ns > r.record_start_ns ? ns - r.record_start_ns : 0;
-  unsigned long long micros = static_cast<unsigned long long>(ns / 1000);
-  std::size_t at = time_room;
-  for (int digit = 0; digit < 6; ++digit) {
-    r.line[--at] = static_cast<char>('0' + micros % 10);
-    micros /= 10;
-  }
-  r.line[--at] = '.';
-  do {
-    r.line[--at] = static_cast<char>('0' + micros % 10);
-    micros /= 10;
-  } while (micros > 0);
-  r.line[--at] = '[';
+  char* const time_end = r.line.data() + asciicast::time_room;
+  const char* const begin =
+      asciicast::put_time_before(time_end, static_cast<std::uint64_t>(ns / 1000));
   [[maybe_unused]] const ssize_t written =
-      write(r.record_fd, r.line.data() + at, time_room + r.line_length - at);
+      write(r.record_fd, begin, static_cast<std::size_t>(time_end + r.line_length - begin));
 }
 
 void restore_for_crash() {
@@ -261,16 +251,12 @@ void arm_crash_restore(const termios& modes, std::string_view restore, int out_f
   std::memcpy(slot.bytes.data(), restore.data(), slot.length);
   slot.fd = out_fd;
   // Recorded only when the event holds every byte the terminal is given.
-  const std::size_t line_length = event_middle.size() + recorded.json.size() + event_end.size();
+  const std::size_t line_length = asciicast::rest_length(recorded.json);
   slot.record_fd = -1;
   if (recorded.fd >= 0 && restore.size() <= slot.bytes.size() &&
-      time_room + line_length <= slot.line.size()) {
-    char* line = slot.line.data() + time_room;
-    std::memcpy(line, event_middle.data(), event_middle.size());
-    line += event_middle.size();
-    std::memcpy(line, recorded.json.data(), recorded.json.size());
-    line += recorded.json.size();
-    std::memcpy(line, event_end.data(), event_end.size());
+      asciicast::time_room + line_length <= slot.line.size()) {
+    asciicast::put_rest(asciicast::EventKind::output, recorded.json,
+                        slot.line.data() + asciicast::time_room);
     slot.line_length = line_length;
     slot.record_start_ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(recorded.start.time_since_epoch())

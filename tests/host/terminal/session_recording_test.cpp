@@ -114,6 +114,24 @@ TEST(SessionRecording, ACharacterCutByAWriteWaitsForItsRest) {
   EXPECT_EQ(event_body(lines[3]), R"(, "o", "\u00e2"])");
 }
 
+// What the terminal is given is UTF-8 text: its characters from U+0080 are
+// themselves in the line, a byte that is no part of one its Latin-1 escape.
+TEST(SessionRecording, OutputFromU0080IsUtf8TextInTheLine) {
+  RecordingFile file;
+  std::string error;
+  {
+    auto recording = host::SessionRecording::open(file.path, error);
+    ASSERT_TRUE(recording) << error;
+    recording->size(80, 25);
+    recording->output("\xC3\x87\xE2\x95\x94\xC2\xA0");  // Ç╔ and a no-break space
+    recording->output("\x80 \xFF");
+  }
+  const std::vector<std::string> lines = lines_of(read_file(file.path));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(event_body(lines[1]), ", \"o\", \"Ç╔\u00A0\"]");
+  EXPECT_EQ(event_body(lines[2]), R"(, "o", "\u0080 \u00ff"])");
+}
+
 // A full disk stops the recording with the reason; what was written is
 // whole lines, so the file stays a valid recording.
 TEST(SessionRecording, AFailedWriteStopsItAndLeavesOnlyWholeLines) {
@@ -153,39 +171,35 @@ TEST(SessionRecording, AFailedWriteStopsItAndLeavesOnlyWholeLines) {
   EXPECT_GE(lines_of(text).size(), 3u);
 }
 
-struct Utf8Case {
+struct TailCase {
   const char* name;
   std::string bytes;
-  std::string json;
   std::size_t incomplete;
 };
 
-void PrintTo(const Utf8Case& c, std::ostream* out) {
+void PrintTo(const TailCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class JsonBody : public testing::TestWithParam<Utf8Case> {};
+class IncompleteTail : public testing::TestWithParam<TailCase> {};
 
-TEST_P(JsonBody, ValidUtf8StaysAndEveryOtherByteIsEscaped) {
-  EXPECT_EQ(host::json_string_body(GetParam().bytes), GetParam().json);
+// Only the start of a character that can still become a valid one waits
+// for the next write; anything else is written now (as its Latin-1
+// escapes, host/json_string).
+TEST_P(IncompleteTail, OnlyAValidStartWaits) {
   EXPECT_EQ(host::incomplete_utf8_tail(GetParam().bytes), GetParam().incomplete);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Bytes, JsonBody,
-    testing::Values(Utf8Case{"Ascii", "abc 1", "abc 1", 0},
-                    Utf8Case{"Controls", std::string("\x00\x07\x1B\x7F", 4),
-                             R"(\u0000\u0007\u001b\u007f)", 0},
-                    Utf8Case{"BoxDrawing", "\xE2\x95\x90", "\xE2\x95\x90", 0},
-                    Utf8Case{"TwoBytes", "\xC2\xB7", "\xC2\xB7", 0},
-                    Utf8Case{"CutAfterOne", "x\xE2", R"(x\u00e2)", 1},
-                    Utf8Case{"CutAfterTwo", "x\xE2\x95", R"(x\u00e2\u0095)", 2},
-                    Utf8Case{"CutFourByte", "\xF0\x9F\x98", R"(\u00f0\u009f\u0098)", 3},
-                    Utf8Case{"StrayContinuation", "\x95", R"(\u0095)", 0},
-                    Utf8Case{"Overlong", "\xC0\xAF", R"(\u00c0\u00af)", 0},
-                    Utf8Case{"OverlongStartNeverWaits", "\xE0\x80", R"(\u00e0\u0080)", 0},
-                    Utf8Case{"Surrogate", "\xED\xA0\x80", R"(\u00ed\u00a0\u0080)", 0},
-                    Utf8Case{"Latin1", "caf\xE9!", R"(caf\u00e9!)", 0}),
-    [](const testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
+    Bytes, IncompleteTail,
+    testing::Values(TailCase{"Ascii", "abc 1", 0},
+                    TailCase{"Controls", std::string("\x00\x07\x1B\x7F", 4), 0},
+                    TailCase{"BoxDrawing", "\xE2\x95\x90", 0}, TailCase{"TwoBytes", "\xC2\xB7", 0},
+                    TailCase{"CutAfterOne", "x\xE2", 1}, TailCase{"CutAfterTwo", "x\xE2\x95", 2},
+                    TailCase{"CutFourByte", "\xF0\x9F\x98", 3},
+                    TailCase{"StrayContinuation", "\x95", 0}, TailCase{"Overlong", "\xC0\xAF", 0},
+                    TailCase{"OverlongStartNeverWaits", "\xE0\x80", 0},
+                    TailCase{"Surrogate", "\xED\xA0\x80", 0}, TailCase{"Latin1", "caf\xE9!", 0}),
+    [](const testing::TestParamInfo<TailCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
