@@ -86,7 +86,7 @@ pc::CellStyle color_cell_style(std::uint8_t attribute, ColorDepth depth) {
       break;
     case ColorDepth::none:
       // Without colours: text on any background stands out in reverse; text
-      // in its own background colour is not seen.
+      // in its own background colour is not seen (palette.h).
       style.bold = attribute & pc::attr_bright;
       style.reverse = bg != 0;
       style.invisible = fg == bg;

@@ -25,6 +25,15 @@ int nearest_xterm256(std::uint32_t rgb);
 int terminal_color(int cga, ColorDepth depth);
 
 // A colour adapter's attribute: bits 0-3 foreground, 4-6 background, 7 blink.
+//
+// With ColorDepth::none (a terminal without colours, or NO_COLOR) the one
+// rule for a colour attribute without colour keeps what the colour screen
+// tells apart: a bright foreground (bit 3) is bold, a background other than
+// black is reverse video (dark text on a light field: 70h and 71h alike),
+// a foreground in its background's colour is invisible, and bit 7 blinks.
+// A blue foreground is no underline: that is the monochrome adapter's rule
+// for its own attributes (pc::mono_cell_style), not what a colour screen
+// shows.
 pc::CellStyle color_cell_style(std::uint8_t attribute, ColorDepth depth);
 
 }  // namespace host

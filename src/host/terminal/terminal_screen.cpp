@@ -131,13 +131,12 @@ constexpr std::string_view headless_hint = ", or run calbrix --headless without 
 
 }  // namespace
 
-// Without colours (NO_COLOR), a colour adapter's attributes are shown as the
-// monochrome adapter shows them: normal, bright, underline, reverse.
+// Under NO_COLOR the depth is none, and a colour adapter's attributes look as
+// on a terminal without colours (palette.h).
 TerminalScreen::TerminalScreen(const ScreenOptions& options, ColorDepth depth,
                                const TitleStrings& title)
     : recording_(options.recording),
-      composer_(capabilities(depth), frame_strings(title),
-                options.no_color ? pc::Adapter::mono : options.adapter, depth),
+      composer_(capabilities(depth), frame_strings(title), options.adapter, depth),
       title_push_(title.push),
       title_pop_(title.pop) {
   // enacs readies the alternate set where smacs alone does not reach it.

@@ -28,7 +28,7 @@ namespace host {
 struct ScreenOptions {
   pc::Adapter adapter = pc::Adapter::color;
   bool ansi_palette = false;
-  bool no_color = false;  // NO_COLOR: the monochrome adapter's attributes, no colour
+  bool no_color = false;  // NO_COLOR: video attributes only, as without colours
   // --record: every byte the terminal takes, and its size, go here too.
   SessionRecording* recording = nullptr;
 };

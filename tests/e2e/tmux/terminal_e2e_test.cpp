@@ -598,7 +598,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LookCase{"Monochrome",
                              {"--adapter", "mono"},
                              "tmux-256color",
-                             {host::ColorDepth::none, true}}),
+                             {host::ColorDepth::none, true}},
+                    LookCase{"NoColours", {}, "vt220", {host::ColorDepth::none, false}}),
     [](const testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TerminalTest, WithoutAUtf8LocaleLinesComeFromTheAlternateSet) {
@@ -791,13 +792,15 @@ TEST_F(TerminalTest, ThePictureLeftKeepsTheShellsLines) {
   calbrix.expect_terminal_given_back();
 }
 
-TEST_F(TerminalTest, NoColorShowsTheMonochromeAttributes) {
+// NO_COLOR: the colour adapter's attributes as on a terminal without
+// colours (the credit page's light blue is bold, not underlined).
+TEST_F(TerminalTest, NoColorShowsTheAttributesAsWithoutColours) {
   const std::vector<Snapshot> snapshots = headless("snap F1 snap");
   Calbrix calbrix({}, {}, "NO_COLOR=1 ");
-  const Look mono_look{host::ColorDepth::none, true};
-  ASSERT_EQ(calbrix.wait_to_show(snapshots[0], mono_look), "");
+  const Look colourless_look{host::ColorDepth::none, false};
+  ASSERT_EQ(calbrix.wait_to_show(snapshots[0], colourless_look), "");
   calbrix.pane().send_keys({"F1"});
-  ASSERT_EQ(calbrix.wait_to_show(snapshots[1], mono_look), "");
+  ASSERT_EQ(calbrix.wait_to_show(snapshots[1], colourless_look), "");
   // No cell has a colour of its own: every one is in the terminal's.
   const TerminalGrid shown = parse_capture(calbrix.pane().capture(true));
   for (std::size_t row = 0; row < shown.size(); ++row) {

@@ -62,6 +62,43 @@ TEST(Palette, WithoutColoursAttributesShowAsVideoAttributes) {
   EXPECT_TRUE(host::color_cell_style(0x44, ColorDepth::none).invisible);
 }
 
+// A colour attribute on a display without colour (a terminal without
+// colours, and NO_COLOR alike): bright is bold, a field other than black is
+// reverse video, text in its field's colour is invisible, bit 7 blinks. No
+// underline, which is the monochrome adapter's reading of a blue foreground.
+TEST(Palette, WithoutColoursOneRuleForEveryColourAttribute) {
+  struct Case {
+    std::uint8_t attr;
+    bool invisible, bold, reverse, blink;
+  };
+  for (const Case& c : {
+           Case{0x00, true, false, false, false},
+           Case{0x01, false, false, false, false},
+           Case{0x07, false, false, false, false},
+           Case{0x08, false, true, false, false},
+           Case{0x09, false, true, false, false},
+           Case{0x0E, false, true, false, false},
+           Case{0x70, false, false, true, false},
+           Case{0x71, false, false, true, false},
+           Case{0x1F, false, true, true, false},
+           Case{0x44, true, false, true, false},
+           Case{0x77, true, false, true, false},
+           Case{0x88, false, true, false, true},
+           Case{0xF0, false, false, true, true},
+           Case{0xCC, false, true, true, true},
+       }) {
+    const pc::CellStyle s = host::color_cell_style(c.attr, ColorDepth::none);
+    SCOPED_TRACE(testing::Message() << "attribute " << std::hex << int{c.attr});
+    EXPECT_EQ(s.invisible, c.invisible);
+    EXPECT_EQ(s.bold, c.bold);
+    EXPECT_EQ(s.reverse, c.reverse);
+    EXPECT_EQ(s.blink, c.blink);
+    EXPECT_FALSE(s.underline);
+    EXPECT_EQ(s.fg, -1);
+    EXPECT_EQ(s.bg, -1);
+  }
+}
+
 TEST(Palette, MonochromeRules) {
   struct Case {
     std::uint8_t attr;
