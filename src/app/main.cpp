@@ -26,6 +26,7 @@
 #include "host/terminal/terminal_host.h"
 #include "pc/machine.h"
 #include "ui/calculator.h"
+#include "ui/key_loop.h"
 
 #ifndef CALBRIX_VERSION
 #define CALBRIX_VERSION "0.0.0"
@@ -177,7 +178,7 @@ int run(int argc, char** argv) {
     std::fwrite(intro_text.data(), 1, intro_text.size(), stdout);
     std::fputs(app::options_help().c_str(), stdout);
     std::fwrite(scripts_help_text.data(), 1, scripts_help_text.size(), stdout);
-    std::fputs(host::terminal_keys_help().c_str(), stdout);
+    std::fputs(host::terminal_keys_help(ui::key_chart_name).c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (line.version) {

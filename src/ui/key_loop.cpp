@@ -55,43 +55,46 @@ void peek_at_current_word() {
 
 struct KeyBinding {
   KeyCode key;
+  const char* name;  // as the help page's key chart names what the key does
   void (*run)();
 };
 
+constexpr char quit_name[] = "Quit";
+
 // Every key with a procedure; the quit key is handled before the table.
 constexpr KeyBinding key_table[] = {
-    {key::f(1), show_help},
-    {key::f(2), core::cycle_base},
-    {key::f(3), core::op_add},
-    {key::f(4), core::op_neg},
-    {key::f(5), [] { core::op_inc_dec(+1); }},
-    {key::f(6), core::op_shr},
-    {key::f(7), core::op_or},
-    {key::f(8), core::op_and},
-    {key::f(9), core::op_mul},
-    {key::f(10), [] { core::exchange_registers(1, 3); }},
-    {key::shift_f(2), core::op_seg},
-    {key::shift_f(3), core::op_sub},
-    {key::shift_f(4), core::op_not},
-    {key::shift_f(5), [] { core::op_inc_dec(-1); }},
-    {key::shift_f(6), core::op_shl},
-    {key::shift_f(7), core::op_xor},
-    {key::shift_f(8), [] { core::exchange_registers(1, 2); }},
-    {key::shift_f(9), core::op_div},
-    {key::shift_f(10), [] { core::exchange_registers(2, 3); }},
-    {key::ctrl_f(1), capture_key_code},
-    {key::ctrl_f(2), peek_at_current_word},
-    {key::alt_f(1), core::op_mod},
-    {key::alt_f(2), [] { core::op_rol(1); }},
-    {key::alt_f(3), [] { core::op_rol(2); }},
-    {key::alt_f(4), [] { core::op_rol(3); }},
-    {key::alt_f(5), [] { core::op_ror(1); }},
-    {key::alt_f(6), [] { core::op_ror(2); }},
-    {key::alt_f(7), [] { core::op_ror(3); }},
-    {key::alt_f(8), [] { core::op_sign_extend(0); }},
-    {key::alt_f(9), [] { core::op_sign_extend(1); }},
-    {key::alt_f(10), core::op_sum},
-    {key::enter, core::toggle_word},
+    {key::f(1), "Help", show_help},
+    {key::f(2), "Base", core::cycle_base},
+    {key::f(3), "Add", core::op_add},
+    {key::f(4), "Neg", core::op_neg},
+    {key::f(5), "Inc", [] { core::op_inc_dec(+1); }},
+    {key::f(6), "Shr", core::op_shr},
+    {key::f(7), "Or", core::op_or},
+    {key::f(8), "And", core::op_and},
+    {key::f(9), "Mul", core::op_mul},
+    {key::f(10), "1-3", [] { core::exchange_registers(1, 3); }},
+    {key::shift_f(2), "Seg", core::op_seg},
+    {key::shift_f(3), "Sub", core::op_sub},
+    {key::shift_f(4), "Not", core::op_not},
+    {key::shift_f(5), "Dec", [] { core::op_inc_dec(-1); }},
+    {key::shift_f(6), "Shl", core::op_shl},
+    {key::shift_f(7), "Xor", core::op_xor},
+    {key::shift_f(8), "1-2", [] { core::exchange_registers(1, 2); }},
+    {key::shift_f(9), "Div", core::op_div},
+    {key::shift_f(10), "2-3", [] { core::exchange_registers(2, 3); }},
+    {key::ctrl_f(1), "SCod", capture_key_code},
+    {key::ctrl_f(2), "Peek", peek_at_current_word},
+    {key::alt_f(1), "Mod", core::op_mod},
+    {key::alt_f(2), "RolB", [] { core::op_rol(1); }},
+    {key::alt_f(3), "RolW", [] { core::op_rol(2); }},
+    {key::alt_f(4), "RolL", [] { core::op_rol(3); }},
+    {key::alt_f(5), "RorB", [] { core::op_ror(1); }},
+    {key::alt_f(6), "RorW", [] { core::op_ror(2); }},
+    {key::alt_f(7), "RorL", [] { core::op_ror(3); }},
+    {key::alt_f(8), "SexB", [] { core::op_sign_extend(0); }},
+    {key::alt_f(9), "SexW", [] { core::op_sign_extend(1); }},
+    {key::alt_f(10), "Sum", core::op_sum},
+    {key::enter, "Wrd", core::toggle_word},
 };
 
 void run_key(KeyCode key) {
@@ -135,6 +138,14 @@ const EntryRule* entry_rule_for(std::uint8_t ch) {
 }
 
 }  // namespace
+
+const char* key_chart_name(KeyCode key) {
+  if (key == quit_key) return quit_name;
+  for (const KeyBinding& binding : key_table) {
+    if (binding.key == key) return binding.name;
+  }
+  return nullptr;
+}
 
 std::int16_t key_loop() {
   for (;;) {
