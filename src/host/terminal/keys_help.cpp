@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "host/key_names.h"
+#include "host/key_notation/key_names.h"
 #include "pc/keyboard_codes.h"
 
 namespace host {
