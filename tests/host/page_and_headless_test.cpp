@@ -60,8 +60,9 @@ class TypingPage final : public host::BrowserPage {
       now_ += *timeout_ms;
     } else {
       // Every key typed, and time enough for the fallback to decide: the
-      // page is left alone.
-      last_screen = screen_of(*machine);
+      // page is left alone (and the program, shutting down, may wait again).
+      if (!ended_) last_screen = screen_of(*machine);
+      ended_ = true;
       throw pc::InputEnded{};
     }
   }
@@ -72,6 +73,7 @@ class TypingPage final : public host::BrowserPage {
   std::deque<TimedKey> keys_;
   double last_ms_ = keys_.empty() ? 0 : keys_.back().ms;
   double now_ = 0;
+  bool ended_ = false;
 };
 
 std::string on_the_page(const std::vector<TimedKey>& keys) {
