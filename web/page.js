@@ -444,7 +444,12 @@
     if (!program || event.target === notice) return;
     const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
     event.preventDefault();
-    if (text && call('calbrix_paste', [text], textBytes(text))) taken(since);
+    if (text && call('calbrix_paste', [text], textBytes(text))) {
+      taken(since);
+      // How a number was read, or why it was not pasted.
+      const said = program.UTF8ToString(program._calbrix_paste_notice());
+      if (said) tell(said);
+    }
   }, {capture: true});
 
   // --- copying ----------------------------------------------------------------

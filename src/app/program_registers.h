@@ -2,6 +2,8 @@
 // hands the program's own state (ui) to the front ends' snapshot (host).
 #pragma once
 
+#include <string_view>
+
 #include "host/snapshot.h"
 #include "ui/shown_registers.h"
 
@@ -15,6 +17,13 @@ inline host::ProgramRegisters program_registers() {
   registers.word = shown.word_text;
   registers.func = shown.func_label;
   return registers;
+}
+
+// The calculator's base now: 16, 10 or 8.
+inline int current_base() {
+  const ui::ShownRegisters shown = ui::shown_registers();
+  const std::string_view base = shown.base_text;
+  return base == "10" ? 10 : base == "08" ? 8 : 16;
 }
 
 }  // namespace app

@@ -84,6 +84,19 @@ test('a paste is typed as the program takes keys, line ends as Enter', async () 
   await page.close();
 });
 
+test('a pasted number is typed as it is meant, and the page says how', async () => {
+  const page = await fresh();
+  await paste(page, '#screen', '0xDEADBEEF\n');
+  await settle(page);
+  assert.deepEqual(await snapshot(page), headless('"DEADBEEF" Enter snap')[0]);
+  assert.match(await page.textContent('#notice'), /"0xDEADBEEF" pasted as DEADBEEF/);
+  await paste(page, '#screen', '4294967296\n');
+  await settle(page);
+  assert.match(await page.textContent('#notice'), /more than 32 bits: not pasted/);
+  assert.deepEqual(await snapshot(page), headless('"DEADBEEF" Enter Enter snap')[0]);
+  await page.close();
+});
+
 test('the keypad types the keys calbrix reads', async () => {
   const context = await shared.browser.newContext({hasTouch: true, isMobile: true,
                                                    viewport: {width: 390, height: 844}});

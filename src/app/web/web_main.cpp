@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/program_registers.h"
+#include "host/core/pasted_numbers.h"
+#include "host/core/pasted_text.h"
 #include "host/json_string.h"
 #include "host/key_notation/key_names.h"
 #include "host/key_notation/key_script.h"
@@ -81,6 +83,7 @@ std::string snapshot;
 std::string entry_text;
 std::string session;
 std::string replay_message;
+std::string paste_notice;
 std::string text_buffer;
 // The steps of a "#keys=" link, for the next run.
 std::deque<std::vector<std::uint16_t>> pending_replay;
@@ -173,9 +176,21 @@ EMSCRIPTEN_KEEPALIVE int calbrix_type(int character, int latch) {
 // as the program takes them. Returns 1 when the program runs to type it.
 EMSCRIPTEN_KEEPALIVE int calbrix_paste(const char* text, int bytes) {
   if (!web_host) return 0;
-  const std::vector<std::uint16_t> keys =
-      host::paste_keys(std::string_view(text, static_cast<std::size_t>(bytes)));
+  // Numbers as people write them are typed in the calculator's base.
+  host::PastedNumbers numbers(app::current_base);
+  std::vector<std::uint16_t> keys;
+  numbers.add(host::paste_keys(std::string_view(text, static_cast<std::size_t>(bytes))), keys);
+  numbers.end(keys);
+  paste_notice.clear();
+  for (const std::string& notice : numbers.take_notices())
+    paste_notice += (paste_notice.empty() ? "" : "; ") + notice;
   return web_host->stuff(keys) ? 1 : 0;
+}
+
+// What the last paste's numbers need the user to know ("0x1F" pasted as
+// 31, or why one was not pasted); "" when nothing.
+EMSCRIPTEN_KEEPALIVE const char* calbrix_paste_notice() {
+  return paste_notice.c_str();
 }
 
 // A key script (the headless notation, `bytes` bytes of UTF-8: a NUL in a

@@ -62,6 +62,8 @@ class TerminalHost final : public pc::Host {
       if (is_leave_attempt(key)) screen_.say(leave_hint(screen_.utf8()));
       if (key == repaint_key) screen_.repaint();
     });
+    input_.read_pasted_numbers(options.current_base,
+                               [this](const std::string& notice) { screen_.say(notice); });
     // F12 is the host's screenshot key, which the PC never sees (its BIOS
     // would drop the key anyway).
     input_.arrival().on_key([this](std::uint16_t key) {

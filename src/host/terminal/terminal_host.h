@@ -21,6 +21,9 @@ struct TerminalOptions {
   std::chrono::milliseconds escape_delay = KeyDecoder::default_escape_delay;
   std::optional<std::string> record_path;  // --record: an asciicast v2 file
   std::string shot_dir = ".";              // --shot-dir: where F12 puts its PNG
+  // The calculator's base now (16, 10 or 8), so that a pasted number is
+  // typed in it; none: pastes are typed as they are.
+  std::function<int()> current_base;
 };
 
 // Runs the program (the callable, given the Machine to bind to) on a Machine

@@ -50,7 +50,14 @@ void TerminalInput::take(pc::Machine& machine, const std::vector<std::uint16_t>&
     if (on_typed_) on_typed_(key);
     arrival_.typed(machine, {key, ms_of(at)});
   }
-  arrival_.pasted(decoder_.take_pasted());
+  const std::vector<std::uint16_t> pasted = decoder_.take_pasted();
+  std::vector<std::uint16_t> keys_out;
+  numbers_.add(pasted, keys_out);
+  if (!decoder_.in_paste()) numbers_.end(keys_out);
+  arrival_.pasted(keys_out);
+  for (const std::string& notice : numbers_.take_notices()) {
+    if (on_notice_) on_notice_(notice);
+  }
 }
 
 }  // namespace host

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/core/key_arrival.h"
+#include "host/core/pasted_numbers.h"
 #include "host/terminal/key_decoder.h"
 #include "pc/machine.h"
 
@@ -28,6 +30,14 @@ class TerminalInput {
   // fallback (the terminal's own reactions: Ctrl-L, the hint for q).
   void on_typed(std::function<void(std::uint16_t key_code)> observer) {
     on_typed_ = std::move(observer);
+  }
+  // Numbers in pastes read as people write them, in the base this gives
+  // (host/core/pasted_numbers.h); what the user is told of them goes to
+  // `notice`.
+  void read_pasted_numbers(std::function<int()> current_base,
+                           std::function<void(const std::string&)> notice) {
+    numbers_ = PastedNumbers(std::move(current_base));
+    on_notice_ = std::move(notice);
   }
   KeyArrival& arrival() { return arrival_; }
   const KeyArrival& arrival() const { return arrival_; }
@@ -54,7 +64,9 @@ class TerminalInput {
 
   KeyDecoder decoder_;
   KeyArrival arrival_;
+  PastedNumbers numbers_;
   std::function<void(std::uint16_t)> on_typed_;
+  std::function<void(const std::string&)> on_notice_;
 };
 
 }  // namespace host

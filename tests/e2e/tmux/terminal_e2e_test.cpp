@@ -522,16 +522,30 @@ std::string typed_one_by_one(const std::string& text) {
 }
 
 TEST_F(TerminalTest, APasteIsTypedKeyByKeyLosingNothing) {
-  // 40 keys from 42 bytes: more than the buffer holds, and each line's
-  // first key would flush the rest if they came as type-ahead. Eight digits
-  // fit the hexadecimal entry; the rest of that line is ignored. The
+  // 30 keys from 32 bytes: more than the buffer holds, and each line's
+  // first key would flush the rest if they came as type-ahead. The
   // accented letter has no key and is left out.
-  const std::string text = "12345678901234567890\r5a3c7e\r%1011\n-7\t\xc3\xa9 F\r";
+  const std::string text = "12345678\r5a3c7e\r%1011\n%-7\t\xc3\xa9 F\r";
   const std::vector<Snapshot> snapshots = headless(typed_one_by_one(text) + " snap");
   Calbrix calbrix;
   ASSERT_TRUE(calbrix.pane().wait_for_text("BASE:16"));
   calbrix.pane().paste(text);
   EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+}
+
+// A number pasted as people write it is typed as the digits it means, and
+// the key bar says how; one too long for 32 bits is not typed at all.
+TEST_F(TerminalTest, APastedNumberIsTypedAsItIsMeant) {
+  const std::vector<Snapshot> snapshots = headless("\"DEADBEEF\" Enter snap");
+  PaneOptions options;
+  options.height = 26;  // a row for the key bar, where it is said
+  Calbrix calbrix({}, options);
+  ASSERT_TRUE(calbrix.pane().wait_for_text("BASE:16"));
+  calbrix.pane().paste("0xDEADBEEF\r");
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+  EXPECT_TRUE(calbrix.pane().wait_for_text("pasted as DEADBEEF"));
+  calbrix.pane().paste("4294967296\r");
+  EXPECT_TRUE(calbrix.pane().wait_for_text("is more than 32 bits"));
 }
 
 // The end of a paste lost on the way: after a second without a byte the
