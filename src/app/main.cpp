@@ -88,6 +88,9 @@ Snapshots:
                         "ended":B}; registers 1-3 unsigned, BASE, WORD and
                         FUNC as shown; ended is true for the final snapshot
                         only
+  registers             for the shell, a line each: R1 HEX BINARY SDEC UDEC
+                        OCTAL for registers 1 to 3, then BASE 16, WORD 1,
+                        FUNC ADD (a blank FUNC: the word alone)
   pictures              the screen as a VGA monitor shows it (720x400 dots),
                         or an MDA monitor with --adapter mono (720x350); with
                         --png or --gif and no --format, standard output gets
@@ -191,6 +194,7 @@ int run(int argc, char** argv) {
     host::HeadlessOptions options;
     options.adapter = line.adapter;
     options.format = line.format;
+    options.final_snapshot = line.final_snapshot;
     options.script_names = script_names(line);
     options.registers = app::program_registers;
     const bool pictures = line.pictures.png_pattern || line.pictures.gif_path;

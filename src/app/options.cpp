@@ -88,11 +88,15 @@ std::vector<Option> make_table() {
                       .naming(FileRole::input, script_path));
   table.push_back(Option("--format", Mode::headless, "snapshot format",
                          [](CommandLine& line, std::string_view v) {
-                           line.format = v == "json" ? host::SnapshotFormat::json
-                                                     : host::SnapshotFormat::text;
+                           line.format = v == "json"        ? host::SnapshotFormat::json
+                                         : v == "registers" ? host::SnapshotFormat::registers
+                                                            : host::SnapshotFormat::text;
                          })
-                      .takes(K::choice, "text|json")
+                      .takes(K::choice, "text|json|registers")
                       .by_default("text"));
+  table.push_back(Option("--no-final", Mode::headless,
+                         "no snapshot after the script ends: only those its snaps take",
+                         [](CommandLine& line, std::string_view) { line.final_snapshot = false; }));
   table.push_back(
       Option("--png", Mode::headless,
              "each snapshot a snap takes as a PNG picture, named by PATTERN with %d for the "

@@ -24,6 +24,7 @@ struct CommandLine {
   std::vector<std::string> keys;
   std::optional<std::string> script_path;
   host::SnapshotFormat format = host::SnapshotFormat::text;
+  bool final_snapshot = true;  // false with --no-final
   host::PictureOptions pictures;
   pc::Adapter adapter = pc::Adapter::color;
   bool ansi_palette = false;

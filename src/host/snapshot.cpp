@@ -1,7 +1,9 @@
 #include "host/snapshot.h"
 
 #include <charconv>
+#include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "host/json_string.h"
@@ -62,6 +64,52 @@ void append_registers(const ProgramRegisters& registers, std::string& out) {
   append_json_string(registers.func, TextEncoding::cp437, out);
 }
 
+// `value` in `base`, zero-filled to `width` digits.
+void append_digits(std::uint32_t value, unsigned base, int width, std::string& out) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  char text[32];
+  for (int i = width - 1; i >= 0; --i) {
+    text[i] = digits[value % base];
+    value /= base;
+  }
+  out.append(text, static_cast<std::size_t>(width));
+}
+
+// A text the program shows, its blanks at the ends left off.
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+void append_register_lines(const ProgramRegisters& registers, std::string& out) {
+  for (int r = 0; r < 3; ++r) {
+    const std::uint32_t value = registers.registers[r];
+    out += 'R';
+    out += static_cast<char>('1' + r);
+    out += ' ';
+    append_digits(value, 16, 8, out);
+    out += ' ';
+    append_digits(value, 2, 32, out);
+    out +=
+        ' ' + std::to_string(static_cast<std::int32_t>(value)) + ' ' + std::to_string(value) + ' ';
+    append_digits(value, 8, 11, out);
+    out += '\n';
+  }
+  const auto field = [&out](const char* name, const std::string& text) {
+    const std::string shown = trimmed(text);
+    out += name;
+    if (!shown.empty()) {
+      out += ' ';
+      for (const char c : shown) out += pc::cp437_to_utf8(static_cast<std::uint8_t>(c));
+    }
+    out += '\n';
+  };
+  field("BASE", registers.base);
+  field("WORD", registers.word);
+  field("FUNC", registers.func);
+}
+
 void append_json(const pc::Machine& machine, bool ended, const ProgramRegisters* registers,
                  std::string& out) {
   static constexpr char hex[] = "0123456789ABCDEF";
@@ -101,10 +149,16 @@ void append_json(const pc::Machine& machine, bool ended, const ProgramRegisters*
 
 void append_snapshot(const pc::Machine& machine, SnapshotFormat format, bool ended,
                      const ProgramRegisters* registers, std::string& out) {
-  if (format == SnapshotFormat::json) {
-    append_json(machine, ended, registers, out);
-  } else {
-    append_text(machine, out);
+  switch (format) {
+    case SnapshotFormat::json:
+      append_json(machine, ended, registers, out);
+      break;
+    case SnapshotFormat::registers:
+      if (registers) append_register_lines(*registers, out);
+      break;
+    case SnapshotFormat::text:
+      append_text(machine, out);
+      break;
   }
 }
 

@@ -8,7 +8,7 @@
 
 namespace host {
 
-enum class SnapshotFormat { text, json };
+enum class SnapshotFormat { text, json, registers };
 
 // What the program shows of its registers, as it reports its own state (the
 // snapshot never reads it off the screen): registers 1, 2 and 3 as 32-bit
@@ -29,6 +29,11 @@ struct ProgramRegisters {
 //   registers (unsigned, 0 to 4294967295) and the three texts are there when
 //   `registers` is given; the text format never carries them. The strings
 //   are the PC's bytes as code page 437 text (host/json_string.h).
+// registers: for the shell, one line each: `R1 HEX BINARY SDEC UDEC OCTAL`
+//   for registers 1 to 3 (hexadecimal 8 digits, binary 32 and octal 11, all
+//   zero-filled; the decimals plain, the signed one with its minus), then
+//   `BASE 16`, `WORD 1` and `FUNC ADD` (FUNC alone where it is blank).
+//   Without `registers` nothing is written.
 void append_snapshot(const pc::Machine& machine, SnapshotFormat format, bool ended,
                      const ProgramRegisters* registers, std::string& out);
 

@@ -173,6 +173,26 @@ TEST(HeadlessJson, CarriesTheRegistersAsNumbers) {
   }
 }
 
+// The registers format is for the shell: a line per register in every
+// base, then BASE, WORD and FUNC; --no-final leaves only what the snaps take.
+TEST(HeadlessRegisters, ALineEachForTheShell) {
+  const ProcessResult r = run_calbrix(headless(
+      {"--keys", R"("DEADBEEF" Enter "5" Enter F3 snap)", "--format", "registers", "--no-final"}));
+  expect_clean_exit(r);
+  EXPECT_EQ(r.out,
+            "R1 DEADBEEF 11011110101011011011111011101111 -559038737 3735928559 33653337357\n"
+            "R2 00000005 00000000000000000000000000000101 5 5 00000000005\n"
+            "R3 DEADBEF4 11011110101011011011111011110100 -559038732 3735928564 33653337364\n"
+            "BASE 16\n"
+            "WORD 1\n"
+            "FUNC ADD\n");
+  // Without --no-final the final snapshot follows the snap's.
+  const ProcessResult both = run_calbrix(headless({"--keys", "snap", "--format", "registers"}));
+  expect_clean_exit(both);
+  EXPECT_EQ(e2e::split_lines(both.out).size(), 12u);
+  EXPECT_EQ(e2e::split_lines(both.out)[5], "FUNC");
+}
+
 // The text and JSON formats show the same screen and cursor.
 TEST(HeadlessFormats, TextAndJsonAgree) {
   const std::string keys = "snap F2 snap";
@@ -762,7 +782,7 @@ TEST(CommandLine, HelpListsUsageKeysAndScriptSyntax) {
   const ProcessResult r = run_calbrix({"--help"});
   expect_clean_exit(r);
   for (const char* part :
-       {"calbrix --headless [--keys TEXT]... [--script FILE|-] [--format text|json]",
+       {"calbrix --headless [--keys TEXT]... [--script FILE|-]", "[--format text|json|registers]",
         "calbrix -h | --help | --version", "--no-bell", "S-F1", "C-F2", "A-F10", "Enter",
         "Backspace", "Esc", "Tab", "Space", "key:XXXX", "\"text\"", "[ ... ]", "snap", "#",
         "then a digit", "then s, c or a"}) {

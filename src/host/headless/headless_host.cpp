@@ -40,7 +40,7 @@ void HeadlessHost::write_final_snapshot(const pc::Machine& machine) {
 void HeadlessHost::write_snapshot(const pc::Machine& machine, bool ended) {
   if (out_) {
     buffer_.clear();
-    if (format_ == SnapshotFormat::json && read_registers_) {
+    if (format_ != SnapshotFormat::text && read_registers_) {
       const ProgramRegisters registers = read_registers_();
       append_snapshot(machine, format_, ended, &registers, buffer_);
     } else {
@@ -80,7 +80,7 @@ int run_headless(const HeadlessOptions& options, const KeyScript& script,
   pc::Machine machine(options.adapter, &host);
   machine.run_program([&] { return program_main(machine); });
   host.write_snaps_after_exit(machine);
-  host.write_final_snapshot(machine);
+  if (options.final_snapshot) host.write_final_snapshot(machine);
   warn_of_leftover(host.leftover(), script, options.script_names);
   if (!options.text_snapshots) return 0;
   if (!host.output_ok() || std::fflush(out) != 0 || std::ferror(out)) {

@@ -74,6 +74,7 @@ struct HeadlessOptions {
   pc::Adapter adapter = pc::Adapter::color;
   SnapshotFormat format = SnapshotFormat::text;
   bool text_snapshots = true;  // false: pictures only, nothing on `out`
+  bool final_snapshot = true;  // false: only the snaps of the script
   std::function<void(const pc::Machine&)> on_snap;
   // The program's registers for the JSON snapshots (none: they are left out).
   std::function<ProgramRegisters()> registers;
