@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/frame_diff.h"
+#include "host/terminal/front_buffer.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/key_sequences.h"
 #include "pc/bios_data_area.h"
@@ -78,16 +78,21 @@ KeystrokePages pages_around_one_key() {
 }
 
 // The first step of rendering for one keystroke: the 2000 cells compared
-// with the last frame, the changed ones handed on.
+// with what the terminal shows, the changed ones handed on and recorded as
+// shown, as the encoder records them.
 void BM_FrameDiffOneKey(benchmark::State& state) {
   const KeystrokePages pages = pages_around_one_key();
-  host::FrameDiff diff;
-  diff.update(pages.before, pc::video::rows, pc::video::columns);
+  host::FrontBuffer shown;
+  const auto show = [&](const std::vector<std::uint8_t>& page) {
+    auto changes = shown.changes(page, pc::video::rows, pc::video::columns);
+    for (const host::ScreenCell& c : changes) shown.show(c);
+    return changes;
+  };
+  show(pages.before);
   bool forth = true;
   std::size_t changed = 0;
   for (auto _ : state) {
-    const auto changes =
-        diff.update(forth ? pages.after : pages.before, pc::video::rows, pc::video::columns);
+    const auto changes = show(forth ? pages.after : pages.before);
     changed += changes.size();
     forth = !forth;
   }

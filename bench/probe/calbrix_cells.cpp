@@ -1,5 +1,5 @@
 // Counts the screen cells that keystrokes change, with the terminal front
-// end's own frame diff, on the real program: the measure against which
+// end's own diff against what the terminal shows, on the real program: the measure against which
 // scripts/bench judges the bytes a key costs on the terminal.
 //
 //   calbrix_cells ROUNDS SETUP KEY...
@@ -17,7 +17,7 @@
 #include "host/key_notation/key_names.h"
 #include "host/key_notation/key_script.h"
 #include "host/key_notation/key_script_parser.h"
-#include "host/terminal/frame_diff.h"
+#include "host/terminal/front_buffer.h"
 #include "pc/bios_data_area.h"
 #include "support/program_run.h"
 
@@ -54,11 +54,14 @@ int main(int argc, char** argv) {
   }
 
   std::map<std::string, std::vector<std::size_t>> cells;
-  host::FrameDiff diff;
+  host::FrontBuffer shown;
   std::size_t next = 0;
   bench_support::run_program(pc::Adapter::color, [&](pc::Machine& machine) {
-    const std::size_t changed =
-        diff.update(machine.displayed_page(), pc::video::rows, pc::video::columns).size();
+    const std::vector<host::ScreenCell> changes =
+        shown.changes(machine.displayed_page(), pc::video::rows, pc::video::columns);
+    // Every change counts as sent, as the encoder records what it sends.
+    for (const host::ScreenCell& c : changes) shown.show(c);
+    const std::size_t changed = changes.size();
     // What changed since the last wait is the doing of the key given there.
     if (next > measured_from) cells[host::key_name(typed[next - 1])].push_back(changed);
     if (next == typed.size()) return false;

@@ -41,9 +41,9 @@ void FrameComposer::set_size(int rows, int columns) {
   repaint();
 }
 
+// The clear that starts the next frame forgets the cells shown.
 void FrameComposer::repaint() {
   must_clear_ = true;
-  diff_.invalidate();
 }
 
 void FrameComposer::forget() {
@@ -80,14 +80,12 @@ std::string FrameComposer::compose(const Frame& frame) {
     if (showing_size_message_ && !must_clear_) return out;
     showing_size_message_ = true;
     must_clear_ = false;
-    diff_.invalidate();
     bar_shown_.reset();
     hint_shown_.reset();
     return out + size_message(encoder_, rows_, columns_, min_rows, min_columns);
   }
   if (must_clear_ || showing_size_message_) {
     out += encoder_.clear();
-    diff_.invalidate();
     must_clear_ = showing_size_message_ = false;
     bar_shown_.reset();
     hint_shown_.reset();
@@ -95,15 +93,14 @@ std::string FrameComposer::compose(const Frame& frame) {
   out += title(in_title.empty() ? frame.title : in_title);
   if (place == MessagePlace::key_bar) out += key_bar(frame.message);
 
-  std::vector<FrameDiff::Change> changes =
-      diff_.update(frame.page, std::min(rows_, pc_rows), std::min(columns_, pc_columns));
+  std::vector<ScreenCell> changes = encoder_.shown().changes(frame.page, std::min(rows_, pc_rows),
+                                                             std::min(columns_, pc_columns));
   pc::Machine::Cursor cursor = frame.cursor;
   if (place == MessagePlace::over_screen && !frame.message.empty()) {
     // The row under the message is the message's until it ends; then the
-    // PC's cells are sent again, whole.
+    // PC's cells, which the message's text left not shown, are sent again.
     const int row = bottom_row();
-    std::erase_if(changes, [&](const FrameDiff::Change& c) { return c.row == row; });
-    diff_.forget_row(row);
+    std::erase_if(changes, [&](const ScreenCell& c) { return c.row == row; });
     if (cursor.row == row) cursor.visible = false;
     // A cursor to be hidden is hidden before anything is drawn over it.
     if (!cursor.visible) out += encoder_.hide_cursor();

@@ -3,8 +3,9 @@
 // bring the terminal to show it (the size message where it is too small,
 // the title, the key bar, the changed cells, the cursor). It writes
 // nothing: TerminalScreen sends what it composes, and tests and the fuzz
-// target read it. What the terminal shows already (the cells, the title,
-// the bar) it remembers from the frames before.
+// target read it. What the terminal shows already it remembers from the
+// frames before: the PC's cells in the encoder's model of the screen, the
+// title and the bar here.
 #pragma once
 
 #include <array>
@@ -14,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include "host/terminal/frame_diff.h"
 #include "host/terminal/palette.h"
 #include "host/terminal/terminal_encoder.h"
 #include "pc/machine.h"
@@ -52,11 +52,8 @@ class FrameComposer {
   // The bytes of `frame`: only what differs from what the terminal shows.
   std::string compose(const Frame& frame);
 
-  // The terminal's screen is lost: the next frame starts with a clear
-  // screen and sends everything.
-  void repaint();
-  // Nothing is known of the terminal (start, resume): its screen, its
-  // title, where its cursor stands.
+  // Nothing is known of the terminal (start, resume, a repaint asked for):
+  // its screen, its title, where its cursor stands and how it looks.
   void forget();
   // The key bar's row blank again, where a bar was drawn (before the
   // terminal is given back: one without an alternate screen keeps it).
@@ -81,6 +78,9 @@ class FrameComposer {
   std::string hint_over_screen(std::string_view message);
   int bottom_row() const;
   void set_size(int rows, int columns);
+  // The terminal's screen is lost (a resize): the next frame starts with a
+  // clear screen and sends everything.
+  void repaint();
 
   // Read from the capabilities before the encoder takes them.
   bool utf8_;
@@ -89,7 +89,6 @@ class FrameComposer {
   TerminalEncoder encoder_;
   FrameStrings strings_;
   int rows_ = pc::video::rows, columns_ = pc::video::columns;
-  FrameDiff diff_;
   bool must_clear_ = true;  // the next frame starts with a clear screen
   bool showing_size_message_ = false;
   std::optional<std::string> bar_shown_;   // the text on the key bar's row

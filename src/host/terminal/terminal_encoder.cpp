@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -149,15 +150,19 @@ void TerminalEncoder::build_glyphs() {
 }
 
 void TerminalEncoder::set_size(int rows, int columns) {
-  rows_ = std::max(0, rows);
-  columns_ = std::max(0, columns);
+  rows = std::max(0, rows);
+  columns = std::max(0, columns);
+  if (rows == rows_ && columns == columns_) return;
+  rows_ = rows;
+  columns_ = columns;
+  shown_.forget();
 }
 
 void TerminalEncoder::forget() {
   cursor_row_ = cursor_col_ = -1;
   current_ = Rendition{};
   cursor_mode_ = cursor_unknown;
-  shown_.fill(unknown_cell);
+  shown_.forget();
 }
 
 pc::CellStyle TerminalEncoder::style_of(std::uint8_t attribute) const {
@@ -234,15 +239,11 @@ void TerminalEncoder::append_forward(std::string& out, int n) {
 std::size_t TerminalEncoder::gap_cost(int row, int from, int to, std::size_t limit) const {
   // Only the PC's cells are known; beyond them (the size message on a large
   // terminal) nothing can be printed again.
-  if (row >= pc::video::rows || to > pc::video::columns) return unaffordable;
   std::size_t cost = 0;
   for (int col = from; col < to; ++col) {
-    const std::uint32_t cell = shown_[static_cast<std::size_t>(row * pc::video::columns + col)];
-    if (cell == unknown_cell) return unaffordable;
-    const auto ch = static_cast<std::uint8_t>(cell),
-               attribute = static_cast<std::uint8_t>(cell >> 8);
-    if (!(rendition_of(ch, attribute) == current_)) return unaffordable;
-    cost += glyph_of(ch, attribute).bytes.size();
+    const std::optional<ScreenCell> cell = shown_.at(row, col);
+    if (!cell || !(rendition_of(cell->ch, cell->attr) == current_)) return unaffordable;
+    cost += glyph_of(cell->ch, cell->attr).bytes.size();
     if (cost >= limit) return unaffordable;
   }
   return cost;
@@ -268,8 +269,8 @@ void TerminalEncoder::move_to(std::string& out, int row, int col) {
   }
   if (how == by_reprint) {
     for (int c = cursor_col_; c < col; ++c) {
-      const std::uint32_t cell = shown_[static_cast<std::size_t>(row * pc::video::columns + c)];
-      out += glyph_of(static_cast<std::uint8_t>(cell), static_cast<std::uint8_t>(cell >> 8)).bytes;
+      const ScreenCell cell = *shown_.at(row, c);
+      out += glyph_of(cell.ch, cell.attr).bytes;
     }
   } else {
     // Some terminals cannot move in standout (or bold...) without garbling.
@@ -337,17 +338,16 @@ void TerminalEncoder::put_cell(std::string& out, int row, int col, std::uint8_t 
       col >= pc::video::columns) {
     return;
   }
-  std::uint32_t& shown = shown_[static_cast<std::size_t>(row * pc::video::columns + col)];
   // Without the deferred wrap, a character in the last cell scrolls the
-  // screen: that cell is left as it is.
+  // screen: that cell is left as it is, never shown.
   if (caps_.wraps_at_margin && !caps_.defers_wrap && row == rows_ - 1 && col == columns_ - 1) {
-    shown = unknown_cell;
+    shown_.forget_cell(row, col);
     return;
   }
   move_to(out, row, col);
   switch_to(out, rendition_of(ch, attribute));
   out += glyph_of(ch, attribute).bytes;
-  shown = static_cast<std::uint32_t>(ch | (attribute << 8));
+  shown_.show({row, col, ch, attribute});
   cursor_col_ = col + 1;
   // At the right margin the terminal's idea of the cursor varies (waiting
   // to wrap, wrapped, or staying): the next motion is an address.
@@ -380,12 +380,12 @@ void TerminalEncoder::set_cursor_mode(std::string& out, int mode) {
 std::string TerminalEncoder::clear() {
   std::string out = normal_rendition();
   out += caps_.clear_screen;
-  shown_.fill(unknown_cell);
+  shown_.forget();
   cursor_row_ = cursor_col_ = caps_.clear_screen.empty() ? -1 : 0;
   return out;
 }
 
-std::string TerminalEncoder::cells(std::span<const FrameDiff::Change> changes) {
+std::string TerminalEncoder::cells(std::span<const ScreenCell> changes) {
   std::string out;
   for (std::size_t first = 0; first < changes.size();) {
     std::size_t end = first;
@@ -400,23 +400,29 @@ std::string TerminalEncoder::cells(std::span<const FrameDiff::Change> changes) {
 // one pass along the row for each rendition (the one in force first), which
 // saves a colour change wherever renditions alternate (a 256-colour change
 // costs 11 bytes, a jump along the row 4).
-void TerminalEncoder::put_row(std::string& out, std::span<const FrameDiff::Change> changes) {
-  const auto put = [&](std::string& to, const FrameDiff::Change& c) {
+void TerminalEncoder::put_row(std::string& out, std::span<const ScreenCell> changes) {
+  const auto put = [&](std::string& to, const ScreenCell& c) {
     put_cell(to, c.row, c.col, c.ch, c.attr);
   };
   if (changes.size() < 3) {
-    for (const FrameDiff::Change& c : changes) put(out, c);
+    for (const ScreenCell& c : changes) put(out, c);
     return;
   }
   const int row_before = cursor_row_, col_before = cursor_col_;
   const Rendition rendition_before = current_;
+  // Each order, tried from the same terminal: what the cells showed before
+  // is what the second may print again along a gap. Both leave every cell
+  // shown as the changes have it.
+  std::vector<std::optional<ScreenCell>> shown_before;
+  shown_before.reserve(changes.size());
+  for (const ScreenCell& c : changes) shown_before.push_back(shown_.at(c.row, c.col));
   std::string in_order;
-  for (const FrameDiff::Change& c : changes) put(in_order, c);
+  for (const ScreenCell& c : changes) put(in_order, c);
   const int row_after = cursor_row_, col_after = cursor_col_;
   const Rendition rendition_after = current_;
 
   std::vector<Rendition> renditions;
-  for (const FrameDiff::Change& c : changes) {
+  for (const ScreenCell& c : changes) {
     const Rendition r = rendition_of(c.ch, c.attr);
     if (std::find(renditions.begin(), renditions.end(), r) == renditions.end()) {
       renditions.push_back(r);
@@ -431,9 +437,16 @@ void TerminalEncoder::put_row(std::string& out, std::span<const FrameDiff::Chang
   cursor_row_ = row_before;
   cursor_col_ = col_before;
   current_ = rendition_before;
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    if (shown_before[i]) {
+      shown_.show(*shown_before[i]);
+    } else {
+      shown_.forget_cell(changes[i].row, changes[i].col);
+    }
+  }
   std::string by_rendition;
   for (const Rendition& r : renditions) {
-    for (const FrameDiff::Change& c : changes) {
+    for (const ScreenCell& c : changes) {
       if (rendition_of(c.ch, c.attr) == r) put(by_rendition, c);
     }
   }
@@ -447,7 +460,7 @@ void TerminalEncoder::put_row(std::string& out, std::span<const FrameDiff::Chang
   }
 }
 
-std::string TerminalEncoder::update(std::span<const FrameDiff::Change> changes,
+std::string TerminalEncoder::update(std::span<const ScreenCell> changes,
                                     const pc::Machine::Cursor& cursor) {
   // A cursor that starts in the upper half of the cell is a block (the entry
   // shape 0-13), lower ones an underline (the adapters' defaults 6-7, 11-12).
@@ -488,9 +501,10 @@ std::string TerminalEncoder::text(int row, int col, std::string_view plain, int*
     }
   }
   if (columns) *columns = written;
-  // The PC's cells under the text are no longer known, nor is the cursor
+  // The PC's cells of the row are no longer known (the text covers them,
+  // and whatever clears the rest of the row after it), nor is the cursor
   // when the text reaches the margin.
-  if (row < pc::video::rows) shown_.fill(unknown_cell);
+  shown_.forget_row(row);
   cursor_col_ = col + written;
   if (cursor_col_ >= columns_) cursor_row_ = cursor_col_ = -1;
   return out;

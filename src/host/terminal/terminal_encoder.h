@@ -1,8 +1,9 @@
 // The bytes that bring the terminal from what it shows to what the PC shows:
 // the changed cells, with the cheapest cursor motion between them and only
 // the video attributes and colours that differ, and the cursor's shape and
-// place. It remembers across updates where the terminal's cursor stands,
-// which attributes and colours are in force and what each cell shows.
+// place. It remembers across updates where the terminal's cursor stands and
+// which attributes and colours are in force, and records each cell it sends
+// in the one model of what the terminal shows, which the diff reads.
 #pragma once
 
 #include <array>
@@ -12,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/terminal/frame_diff.h"
+#include "host/terminal/front_buffer.h"
 #include "host/terminal/palette.h"
 #include "pc/bios_data_area.h"
 #include "pc/machine.h"
@@ -49,25 +50,31 @@ class TerminalEncoder {
  public:
   TerminalEncoder(TerminalCapabilities caps, pc::Adapter adapter, ColorDepth depth);
 
-  // The terminal's size, which limits the cells and cursor places sent.
+  // The terminal's size, which limits the cells and cursor places sent. A
+  // new size loses what the terminal showed.
   void set_size(int rows, int columns);
   // Nothing is known of the terminal any more (start, resume, the screen
-  // given back): the next bytes assume nothing.
+  // given back): neither its cells nor its cursor, attributes and colours;
+  // the next bytes assume nothing.
   void forget();
+  // What the terminal shows of the PC's screen, as this encoder has sent it:
+  // the front buffer the displayed page is diffed against.
+  const FrontBuffer& shown() const { return shown_; }
 
   // Clears the screen in the terminal's own colours: the start of a full
-  // repaint, after which every cell must be sent again.
+  // repaint, after which every cell must be sent again (none is shown).
   std::string clear();
   // The changed cells, then the cursor as the PC shows it.
-  std::string update(std::span<const FrameDiff::Change> changes, const pc::Machine::Cursor& cursor);
+  std::string update(std::span<const ScreenCell> changes, const pc::Machine::Cursor& cursor);
   // Only the cells, leaving the cursor wherever the last one put it.
-  std::string cells(std::span<const FrameDiff::Change> changes);
+  std::string cells(std::span<const ScreenCell> changes);
   // The front end's own text in the terminal's own colours at a place:
   // printable ASCII, and where the locale shows it, UTF-8 characters; any
   // control character or malformed byte shows as '?'. It is cut at the
   // right margin, and where a character in the last cell of the screen
   // would scroll it, before that cell. `columns` counts the characters
-  // written.
+  // written. The PC's cells on that row count as not shown: the text and
+  // whatever clears the row after it cover them.
   std::string text(int row, int col, std::string_view plain, int* columns = nullptr);
   // The cells (character byte first) printed one after another from
   // wherever the cursor stands, with no motion: a row of the picture left
@@ -103,7 +110,7 @@ class TerminalEncoder {
   Rendition rendition_of(std::uint8_t ch, std::uint8_t attribute) const;
   const Glyph& glyph_of(std::uint8_t ch, std::uint8_t attribute) const;
   void put_cell(std::string& out, int row, int col, std::uint8_t ch, std::uint8_t attribute);
-  void put_row(std::string& out, std::span<const FrameDiff::Change> changes);
+  void put_row(std::string& out, std::span<const ScreenCell> changes);
   void move_to(std::string& out, int row, int col);
   std::size_t forward_cost(int n);
   void append_forward(std::string& out, int n);
@@ -128,10 +135,7 @@ class TerminalEncoder {
   // cvvis sets every mode that cnorm sets (xterm's), so that nothing sent
   // is undone at once.
   bool normal_before_very_visible_ = true;
-  // What each cell of the PC's area shows: character | attribute << 8, or
-  // unknown_cell.
-  static constexpr std::uint32_t unknown_cell = 0x10000;
-  std::array<std::uint32_t, pc::video::rows * pc::video::columns> shown_{};
+  FrontBuffer shown_;
   // cup and cuf strings, made when first needed.
   std::array<std::string, pc::video::rows * pc::video::columns> addresses_{};
   std::array<std::string, pc::video::columns + 1> forwards_{};

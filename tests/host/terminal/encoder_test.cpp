@@ -7,16 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/frame_diff.h"
+#include "host/terminal/front_buffer.h"
 #include "host/terminal/terminal_encoder.h"
 #include "pc/cp437.h"
 
 namespace {
 
 using host::ColorDepth;
-using host::FrameDiff;
 using host::TerminalEncoder;
-using Change = FrameDiff::Change;
+using Change = host::ScreenCell;
 using Cursor = pc::Machine::Cursor;
 
 std::string setaf(int n) {
@@ -99,6 +98,14 @@ TEST_P(EncoderTable, SendsTheCheapestBytes) {
 
 const std::vector<Change> abc = {{0, 0, 'a', 0x07}, {0, 1, 'b', 0x07}, {0, 2, 'c', 0x07}};
 const Cursor underline_at_1_2{1, 2, 6, 7, true}, block_at_1_2{1, 2, 0, 13, true};
+const std::vector<Change> a_to_h = {{0, 0, 'a', 0x07}, {0, 1, 'b', 0x07}, {0, 2, 'c', 0x07},
+                                    {0, 3, 'd', 0x07}, {0, 4, 'e', 0x07}, {0, 5, 'f', 0x07},
+                                    {0, 6, 'g', 0x07}, {0, 7, 'h', 0x07}};
+// Every other cell yellow, the rest white (the colour in force) again.
+const std::vector<Change> yellow_and_white = {{0, 1, 'B', 0x0E}, {0, 2, 'C', 0x07},
+                                              {0, 3, 'D', 0x0E}, {0, 4, 'E', 0x07},
+                                              {0, 5, 'F', 0x0E}, {0, 6, 'G', 0x07}};
+const std::string yellow = setaf(host::terminal_color(14, ColorDepth::xterm256));
 
 INSTANTIATE_TEST_SUITE_P(
     Encoder, EncoderTable,
@@ -205,6 +212,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 "\x1b[C2\x1b[C4\x1b[C6\r\x1b[3C" +
                                     setaf(host::terminal_color(14, ColorDepth::xterm256)) +
                                     "1\x1b[C3\x1b[C5"},
+                    // Each order is tried from the same terminal: in the
+                    // pass of the colour in force, a cell still to change
+                    // colour shows its old look yet and is printed again.
+                    EncoderCase{"APassPrintsAgainACellALaterPassChanges", ColorDepth::xterm256,
+                                pc::Adapter::color, a_to_h, hidden, yellow_and_white, hidden,
+                                "\r\x1b[2CCdEfG\r\x1b[C" + yellow + "B\x1b[CD\x1b[CF"},
                     EncoderCase{"TheAdapterCursorIsTheNormalOne",
                                 ColorDepth::xterm256,
                                 pc::Adapter::color,

@@ -136,6 +136,16 @@ TEST(FrameComposer, AMessageOverThePcsBottomRowGivesItsCellsBack) {
   }
 }
 
+// The message covers its row alone: elsewhere what the terminal shows is
+// still known, so a short stretch between two changes is printed again
+// rather than jumped.
+TEST(FrameComposer, AMessageOverThePcsBottomRowLeavesTheOtherRowsKnown) {
+  FrameComposer c = composer(false);
+  c.compose({page_with(0, "abc"), hidden, 25, 80, "t", ""});
+  c.compose({page_with(0, "abc"), hidden, 25, 80, "t", "the hint"});
+  EXPECT_EQ(c.compose({page_with(0, "xbz"), hidden, 25, 80, "t", "the hint"}), cup(0, 0) + "xbz");
+}
+
 TEST(FrameComposer, AMessageWithATitleGoesIntoTheTitleAndLeavesTheCells) {
   FrameComposer c = composer(true);
   const std::vector<std::uint8_t> page = page_with(24, "bottom row");
