@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "pc/host.h"
 #include "pc/keyboard_codes.h"
 #include "pc/machine.h"
+#include "support/typing_page.h"
 #include "ui/calculator.h"
 
 namespace {
@@ -37,57 +36,21 @@ std::string screen_of(const pc::Machine& machine) {
   return text;
 }
 
-// A browser whose clock moves to each key as it is typed.
-class TypingPage final : public host::BrowserPage {
- public:
-  explicit TypingPage(const std::vector<TimedKey>& keys) : keys_(keys.begin(), keys.end()) {}
-  host::WebHost* host = nullptr;
-  const pc::Machine* machine = nullptr;
-  std::string last_screen;  // as the program showed it when the typing ended
-
-  double now_ms() override { return now_; }
-  std::uint32_t clock_ticks() override { return 0; }
-  void present(const std::uint8_t*, int, int, host::PixelRect) override {}
-  void show_cursor(const std::uint8_t*, host::PixelRect) override {}
-  void tone(double, double) override {}
-  void show_state(host::PageState) override {}
-  void wait(std::optional<double> timeout_ms) override {
-    if (!keys_.empty() && (!timeout_ms || keys_.front().ms <= now_ + *timeout_ms)) {
-      now_ = std::max(now_, keys_.front().ms);
-      host->key_pressed(keys_.front().key);
-      keys_.pop_front();
-    } else if (timeout_ms && now_ < quiet_until()) {
-      now_ += *timeout_ms;
-    } else {
-      // Every key typed, and time enough for the fallback to decide: the
-      // page is left alone (and the program, shutting down, may wait again).
-      if (!ended_) last_screen = screen_of(*machine);
-      ended_ = true;
-      throw pc::InputEnded{};
-    }
-  }
-
- private:
-  double quiet_until() const { return last_ms_ + 2 * host::FunctionKeyFallback::window_ms; }
-
-  std::deque<TimedKey> keys_;
-  double last_ms_ = keys_.empty() ? 0 : keys_.back().ms;
-  double now_ = 0;
-  bool ended_ = false;
-};
-
 std::string on_the_page(const std::vector<TimedKey>& keys) {
-  TypingPage page(keys);
+  std::vector<test_support::PageTyping> typing;
+  for (const TimedKey& k : keys) typing.push_back({k.ms, {k.key}});
+  test_support::TypingPage page(typing);
+  std::string last_screen;
   host::WebOptions options;
   options.turbo = true;
   host::WebHost web(page, options);
   page.host = &web;
   pc::Machine machine(options.adapter, &web);
-  page.machine = &machine;
+  page.on_end = [&] { last_screen = screen_of(machine); };
   web.attach(&machine);
   machine.run_program([&] { return ui::start_program(machine); });
   web.attach(nullptr);
-  return page.last_screen;
+  return last_screen;
 }
 
 // The screen when the script's keys have all been typed.

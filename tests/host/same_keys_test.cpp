@@ -20,6 +20,7 @@
 #include "pc/host.h"
 #include "pc/keyboard_codes.h"
 #include "pc/machine.h"
+#include "support/typing_page.h"
 
 namespace {
 
@@ -55,8 +56,6 @@ std::string names(const Keys& keys) {
   return out.empty() ? "(nothing)" : out;
 }
 
-struct NoMoreInput {};
-
 std::uint16_t read_key(pc::Machine& machine) {
   pc::RegisterBlock regs;
   regs.set_ah(0x00);
@@ -73,7 +72,6 @@ Keys run_program(pc::Machine& machine) {
       while (machine.pending_keys() > 0) read_key(machine);
     }
   } catch (const pc::InputEnded&) {
-  } catch (const NoMoreInput&) {
   }
   return seen;
 }
@@ -119,43 +117,6 @@ class TerminalPort final : public pc::Host {
   std::deque<Read> reads_;
 };
 
-// The browser, as far as the web host sees it: its clock moves to each
-// event, or by a wait's timeout when that ends first.
-class PagePort final : public host::BrowserPage {
- public:
-  explicit PagePort(const std::vector<Typed>& typed) : typed_(typed.begin(), typed.end()) {}
-  host::WebHost* host = nullptr;
-
-  double now_ms() override { return now_; }
-  std::uint32_t clock_ticks() override { return 0; }
-  void present(const std::uint8_t*, int, int, host::PixelRect) override {}
-  void show_cursor(const std::uint8_t*, host::PixelRect) override {}
-  void tone(double, double) override {}
-  void show_state(host::PageState) override {}
-  void wait(std::optional<double> timeout_ms) override {
-    if (!typed_.empty() && (!timeout_ms || typed_.front().ms <= now_ + *timeout_ms)) {
-      const Typed t = typed_.front();
-      typed_.pop_front();
-      now_ = t.ms;
-      Keys keys;
-      for (const std::string& k : t.keys) keys.push_back(code_of(k));
-      if (t.paste) {
-        host->stuff(keys);
-      } else {
-        for (std::uint16_t k : keys) host->key_pressed(k);
-      }
-    } else if (timeout_ms) {
-      now_ += *timeout_ms;
-    } else {
-      throw NoMoreInput{};
-    }
-  }
-
- private:
-  std::deque<Typed> typed_;
-  double now_ = 0;
-};
-
 Keys in_the_terminal(const std::vector<Typed>& typed) {
   TerminalPort port(typed);
   pc::Machine machine(pc::Adapter::color, &port);
@@ -163,7 +124,14 @@ Keys in_the_terminal(const std::vector<Typed>& typed) {
 }
 
 Keys on_the_page(const std::vector<Typed>& typed) {
-  PagePort page(typed);
+  std::vector<test_support::PageTyping> typing;
+  for (const Typed& t : typed) {
+    test_support::PageTyping& moment = typing.emplace_back();
+    moment.ms = t.ms;
+    moment.paste = t.paste;
+    for (const std::string& k : t.keys) moment.keys.push_back(code_of(k));
+  }
+  test_support::TypingPage page(typing);
   host::WebHost web(page, {});
   page.host = &web;
   pc::Machine machine(pc::Adapter::color, &web);
