@@ -1,7 +1,5 @@
 #include "core/register_file.h"
 
-#include <array>
-#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -34,57 +32,18 @@ constexpr int hex_width = 8;
 
 constexpr char digit_chars[] = "0123456789ABCDEF";
 
-// The nibble n as four binary digits, in the order they are written.
-constexpr auto binary_nibbles = [] {
-  std::array<std::array<char, 4>, 16> table{};
-  for (int n = 0; n < 16; ++n) {
-    for (int bit = 0; bit < 4; ++bit) table[n][3 - bit] = (n >> bit) & 1 ? '1' : '0';
-  }
-  return table;
-}();
-
 // The digits of value in radix, most significant first, without leading
 // zeros ("0" for zero), and a NUL after them. 32 binary digits is the most
-// any value needs, so every slot holds the result. The digits are counted
-// first and then written from the last one back: four binary digits a step,
-// from a table of nibbles, and (below) a pair of decimal digits a step.
-template <std::uint32_t Radix>
-void write_digits(char* text, std::uint32_t value) {
-  static_assert(std::has_single_bit(Radix), "a radix other than 10 is a power of two");
-  constexpr int bits = std::countr_zero(Radix);  // of each digit
-  const int significant = std::bit_width(value);
-  const int count = significant == 0 ? 1 : (significant + bits - 1) / bits;
+// any value needs, so every slot holds the result.
+void write_digits(char* text, std::uint32_t value, std::uint32_t radix) {
+  char reversed[32];
+  int count = 0;
+  do {
+    reversed[count++] = digit_chars[value % radix];
+    value /= radix;
+  } while (value != 0);
+  for (int i = 0; i < count; ++i) text[i] = reversed[count - 1 - i];
   text[count] = '\0';
-  int end = count;
-  if constexpr (Radix == 2) {
-    for (; end >= 4; end -= 4, value >>= 4) {
-      std::memcpy(text + end - 4, binary_nibbles[value & 0xF].data(), 4);
-    }
-  }
-  for (; end > 0; --end, value >>= bits) text[end - 1] = digit_chars[value & (Radix - 1)];
-}
-
-template <>
-void write_digits<10>(char* text, std::uint32_t value) {
-  static constexpr auto pairs = [] {
-    std::array<std::array<char, 2>, 100> table{};
-    for (int n = 0; n < 100; ++n) {
-      table[n] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
-    }
-    return table;
-  }();
-  // log10(2) is about 1233 / 4096, so the bits in use give the count or one
-  // less than it; the power of ten tells which.
-  static constexpr std::uint32_t powers_of_ten[10] = {
-      1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-  const int estimate = std::bit_width(value) * 1233 >> 12;
-  const int count = value == 0 ? 1 : estimate + (value >= powers_of_ten[estimate] ? 1 : 0);
-  text[count] = '\0';
-  int end = count;
-  for (; end >= 2; end -= 2, value /= 100) {
-    std::memcpy(text + end - 2, pairs[value % 100].data(), 2);
-  }
-  if (end == 1) text[0] = digit_chars[value];
 }
 
 void set_label(const char* label) {
@@ -128,16 +87,16 @@ void format_register(int r) {
   // 2147483648 without overflow.
   const bool negative = (value >> 31) != 0;
   texts.dec_text[0] = negative ? '-' : '+';
-  write_digits<10>(texts.dec_text + 1, negative ? 0u - value : value);
+  write_digits(texts.dec_text + 1, negative ? 0u - value : value, 10);
   zero_fill(texts.dec_text + 1, dec_width);
 
-  write_digits<10>(texts.udec_text, value);
+  write_digits(texts.udec_text, value, 10);
   zero_fill(texts.udec_text, udec_width);
-  write_digits<2>(texts.bin_text, value);
+  write_digits(texts.bin_text, value, 2);
   zero_fill(texts.bin_text, bin_width);
-  write_digits<8>(texts.oct_text, value);
+  write_digits(texts.oct_text, value, 8);
   zero_fill(texts.oct_text, oct_width);
-  write_digits<16>(texts.hex_text, value);
+  write_digits(texts.hex_text, value, 16);
   zero_fill(texts.hex_text, hex_width);
 }
 
