@@ -259,6 +259,13 @@ void put_cells(const char* text, int length, int attribute) {
   text_col = static_cast<std::int16_t>(text_col + length);
 }
 
+void put_text(const char* text, int attribute, int limit) {
+  if (limit <= 0) return;
+  const std::size_t length = std::strlen(text);
+  const int cells = length < static_cast<std::size_t>(limit) ? static_cast<int>(length) : limit;
+  if (cells > 0) put_cells(text, cells, attribute);
+}
+
 void reset_direct_screen() {
   video_segment = 0;
   origin_row = 0;

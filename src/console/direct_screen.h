@@ -3,10 +3,7 @@
 // calculator window at panel coordinates.
 #pragma once
 
-#include <algorithm>
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "pc/bios_data_area.h"
 
@@ -46,21 +43,10 @@ void put_cell_synced(std::uint16_t segment, std::uint16_t offset, ScreenCell cel
 // group_size cells, and advances text_col by `length`.
 void put_cells(const char* text, int length, int attribute);
 
-// Writes at most `limit` characters of `text`, up to its NUL, as put_cells
-// does. A limit below 0 writes nothing, like 0. Inline, so that the length
-// of a literal text is found when the program is built; and where the
-// compiler can tell how much of the text's object there is (a literal, a
-// slot of a record), the search for the NUL ends there too, so that it is
-// never asked to read past the object.
-inline void put_text(const char* text, int attribute, int limit) {
-  if (limit <= 0) return;
-  const std::size_t bound =
-      std::min(static_cast<std::size_t>(limit), __builtin_object_size(text, 0));
-  const void* end = std::memchr(text, '\0', bound);
-  const int length =
-      end ? static_cast<int>(static_cast<const char*>(end) - text) : static_cast<int>(bound);
-  if (length > 0) put_cells(text, length, attribute);
-}
+// Writes the characters of `text` up to its NUL, at most `limit` of them,
+// as put_cells does. The text is NUL-terminated, as every text of the
+// program is. A limit below 0 writes nothing, like 0.
+void put_text(const char* text, int attribute, int limit);
 
 // Back to the state at program start (for tests).
 void reset_direct_screen();
