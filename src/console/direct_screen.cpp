@@ -3,9 +3,6 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "console/bios_video_call.h"
 #include "console/platform.h"
@@ -135,69 +132,20 @@ namespace {
 
 constexpr auto intensity_flip = static_cast<ScreenCell>(intensity_bit << 8);
 
-ScreenCell cell_of(ScreenCell high, unsigned char ch) {
-  return static_cast<ScreenCell>(high | ch);
-}
-
-// The cells of a text of one attribute (`high`, in the high byte) into one
-// stretch of video memory.
-void store_uniform(std::uint16_t* run, const unsigned char* text, int length, ScreenCell high) {
-#if defined(__SSE2__)
-  // Stores of eight (or four) cells, the last one ending at the text's end
-  // and overlapping the one before it, so that no cell is left to store one
-  // by one.
-  const __m128i attributes = _mm_set1_epi16(static_cast<short>(high));
-  const __m128i zero = _mm_setzero_si128();
-  if (length >= 8) {
-    const auto store_eight = [&](int at) {
-      const __m128i chars =
-          _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + at)), zero);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(run + at), _mm_or_si128(chars, attributes));
-    };
-    const int last = length - 8;
-    for (int at = 0; at < last; at += 8) store_eight(at);
-    store_eight(last);
+// Gives store(i, cell) the cell of each of the `length` characters of
+// `text`, the attribute's intensity bit inverted after every `group` cells.
+template <typename Store>
+void make_cells(const unsigned char* text, int length, std::uint8_t attribute, int group,
+                Store store) {
+  auto high = static_cast<ScreenCell>(attribute << 8);
+  if (length <= group) {
+    // One attribute for the whole text, as for all but the binary ones.
+    for (int i = 0; i < length; ++i) store(i, static_cast<ScreenCell>(high | text[i]));
     return;
   }
-  if (length >= 4) {
-    const auto store_four = [&](int at) {
-      int four = 0;
-      std::memcpy(&four, text + at, sizeof four);
-      const __m128i chars = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(run + at), _mm_or_si128(chars, attributes));
-    };
-    store_four(0);
-    store_four(length - 4);
-    return;
-  }
-#endif
-  for (int i = 0; i < length; ++i) run[i] = cell_of(high, text[i]);
-}
-
-// The cells of a text longer than one group into one stretch of video
-// memory, the intensity bit inverted after every `group` cells.
-void store_grouped(std::uint16_t* run, const unsigned char* text, int length, ScreenCell high,
-                   int group) {
-  int i = 0;
   int left = group;  // cells until the next inversion
-#if defined(__SSE2__)
-  // Groups of four, as the binary texts have: their attributes repeat every
-  // eight cells, so eight are stored a step.
-  if (group == 4) {
-    const auto second = static_cast<short>(high ^ intensity_flip);
-    const auto first = static_cast<short>(high);
-    const __m128i attributes =
-        _mm_set_epi16(second, second, second, second, first, first, first, first);
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= length; i += 8) {
-      const __m128i chars =
-          _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + i)), zero);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(run + i), _mm_or_si128(chars, attributes));
-    }
-  }
-#endif
-  for (; i < length; ++i) {
-    run[i] = cell_of(high, text[i]);
+  for (int i = 0; i < length; ++i) {
+    store(i, static_cast<ScreenCell>(high | text[i]));
     if (--left == 0) {
       high ^= intensity_flip;
       left = group;
@@ -205,27 +153,21 @@ void store_grouped(std::uint16_t* run, const unsigned char* text, int length, Sc
   }
 }
 
-// Stores `length` cells of `text` from `offset` on, the attribute's
-// intensity bit inverted after every `group` cells.
+// Stores `length` cells of `text` from `offset` on, as make_cells makes
+// them: into one stretch of video memory whose bounds are checked once, or,
+// where the cells wrap or stand at an odd address, each as the machine
+// takes it.
 void store_cells(pc::Machine& pc, std::uint16_t segment, std::uint16_t offset,
                  const unsigned char* text, int length, std::uint8_t attribute, int group) {
-  const auto high = static_cast<ScreenCell>(attribute << 8);
   const bool stored =
       pc.store_word_run(segment, offset, static_cast<std::size_t>(length), [&](std::uint16_t* run) {
-        if (length <= group) {
-          store_uniform(run, text, length, high);
-        } else {
-          store_grouped(run, text, length, high, group);
-        }
+        make_cells(text, length, attribute, group,
+                   [run](int i, ScreenCell cell) { run[i] = cell; });
       });
   if (stored) return;
-  // Cells that wrap or stand at an odd address, each as the machine takes it.
-  ScreenCell cell_high = high;
-  for (int i = 0; i < length; ++i) {
-    pc.write_word(segment, static_cast<std::uint16_t>(offset + i * cell_bytes),
-                  cell_of(cell_high, text[i]));
-    if ((i + 1) % group == 0) cell_high ^= intensity_flip;
-  }
+  make_cells(text, length, attribute, group, [&](int i, ScreenCell cell) {
+    pc.write_word(segment, static_cast<std::uint16_t>(offset + i * cell_bytes), cell);
+  });
 }
 
 }  // namespace
@@ -242,20 +184,16 @@ void store_cells(pc::Machine& pc, std::uint16_t segment, std::uint16_t offset,
 // instead of dividing by zero.
 void put_cells(const char* text, int length, int attribute) {
   pc::Machine& pc = machine();
-  const auto store = [&] {
-    store_cells(pc, video_segment, cell_offset(text_row + origin_row, text_col + origin_col),
-                reinterpret_cast<const unsigned char*>(text), length,
-                static_cast<std::uint8_t>(attribute),
-                group_size >= 1 ? group_size : std::numeric_limits<int>::max());
-  };
-  if (video_segment == pc::video::mono_segment) {
-    store();
-  } else {
+  const bool synchronised = video_segment != pc::video::mono_segment;
+  if (synchronised) {
     pc.poll_retrace_starts(static_cast<std::size_t>(length));
     pc.disable_interrupts();
-    store();
-    pc.enable_interrupts();
   }
+  store_cells(pc, video_segment, cell_offset(text_row + origin_row, text_col + origin_col),
+              reinterpret_cast<const unsigned char*>(text), length,
+              static_cast<std::uint8_t>(attribute),
+              group_size >= 1 ? group_size : std::numeric_limits<int>::max());
+  if (synchronised) pc.enable_interrupts();
   text_col = static_cast<std::int16_t>(text_col + length);
 }
 

@@ -92,8 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                   concat({repeat(0x07, 3), repeat(0x0F, 3), repeat(0x07, 3), repeat(0x0F, 3),
                           repeat(0x07, 3), repeat(0x0F, 2)})},
         GroupCase{0x07, 10, 20, concat({repeat(0x07, 10), repeat(0x0F, 10)})},
-        // One group for the whole text, around the lengths where its stores
-        // of four and eight cells overlap at the end.
+        // One group for the whole text, of one cell and of more.
         GroupCase{0x0C, 81, 1, repeat(0x0C, 1)}, GroupCase{0x0C, 81, 4, repeat(0x0C, 4)},
         GroupCase{0x0C, 5, 5, repeat(0x0C, 5)}, GroupCase{0x0C, 81, 7, repeat(0x0C, 7)},
         GroupCase{0x0C, 8, 8, repeat(0x0C, 8)}, GroupCase{0x0C, 81, 9, repeat(0x0C, 9)},
@@ -102,16 +101,21 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{0x0E, 0, 6, repeat(0x0E, 6)}));
 
 // Cells that run past the end of the megabyte wrap to its start, each
-// stored as the 8086 stores a word.
+// stored as the 8086 stores a word, in one group or in groups that change
+// intensity across the wrap.
 TEST_F(PutTextTest, CellsWrapAtTheEndOfTheMegabyte) {
-  console::video_segment = 0xFFFF;
-  console::text_col = 6;  // offset 0Ch: linear FFFFCh
-  console::put_text("ABCD", 0x07, 80);
-  EXPECT_EQ(machine.read_word(0xFFFF, 0x0C), 0x0741);
-  EXPECT_EQ(machine.read_word(0xFFFF, 0x0E), 0x0742);
-  EXPECT_EQ(machine.read_word(0x0000, 0x00), 0x0743);
-  EXPECT_EQ(machine.read_word(0x0000, 0x02), 0x0744);
-  EXPECT_TRUE(machine.interrupts_enabled());
+  for (const std::int16_t group : {81, 3}) {
+    SCOPED_TRACE("group " + std::to_string(group));
+    console::group_size = group;
+    console::video_segment = 0xFFFF;
+    console::text_col = 6;  // offset 0Ch: linear FFFFCh
+    console::put_text("ABCD", 0x07, 80);
+    EXPECT_EQ(machine.read_word(0xFFFF, 0x0C), 0x0741);
+    EXPECT_EQ(machine.read_word(0xFFFF, 0x0E), 0x0742);
+    EXPECT_EQ(machine.read_word(0x0000, 0x00), 0x0743);
+    EXPECT_EQ(machine.read_word(0x0000, 0x02), group == 3 ? 0x0F44 : 0x0744);
+    EXPECT_TRUE(machine.interrupts_enabled());
+  }
 }
 
 TEST_F(PutTextTest, LimitCapsTheCellsWritten) {
