@@ -1,36 +1,46 @@
 #include "host/key_notation/key_script.h"
 
 #include <deque>
-#include <utility>
 #include <vector>
 
 namespace host {
 
 namespace {
 
-// The steps are one stream of bytes. A step's first byte says what it is in
-// its low 7 bits, and in bit 7 that it was written one line below the step
-// before it that has a line (a key or a group; snaps have none):
+// The steps are one stream of bytes. A step begins with a byte that names
+// its kind in its low 7 bits; its bit 7 says that the step was written one
+// line below the step before it that has a line (a key or a group; snaps
+// have none):
 //   00h-6Fh  a lone key: the index of its code among the script's codes
 //   70h      a lone key whose index is 70h plus the varint that follows
 //   71h      a snap (snaps in a row are one step)
-//   72h-7Dh  a group of 2 to 13 keys: each key's index + 1 as a varint
-//   7Eh      a larger group: the same, then 00h
-//   7Fh      the next step is the varint that follows lines below the last
+//   72h-7Dh  a group of 2 to 13 keys: their indices, a varint each
+//   7Eh      a larger group: each key's index plus 1 as a varint, then 00h
+//   7Fh      a line jump: the varint that follows says how many lines below
+//            the last step with a line the step after it was written
 // A script's codes are few (key names give a few hundred at most), so a key
 // costs a byte, and its line nothing more when a line holds one or more
 // steps: a million keys one per line take a megabyte.
 namespace op {
-constexpr std::uint8_t next_line = 0x80, mask = 0x7F;
-constexpr std::uint8_t last_short_key = 0x6F, long_key = 0x70, snap = 0x71, sized_group_base = 0x70,
-                       last_small_group = 0x7D, group = 0x7E, lines = 0x7F;
-// A group's first byte: a small group says its size.
-constexpr bool is_group(std::uint8_t kind) {
-  return kind > snap && kind <= group;
-}
+constexpr std::uint8_t last_short_key = 0x6F, long_key = 0x70, snap = 0x71, large_group = 0x7E,
+                       line_jump = 0x7F;
+constexpr std::uint8_t next_line_bit = 0x80;
+// A small group's kind is 70h plus its number of keys, 2 to 13.
+constexpr std::uint8_t small_group_base = 0x70;
+constexpr std::size_t smallest_group = 2, largest_small_group = 13;
 }  // namespace op
 
 constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+// A step as the stream holds it.
+struct StoredStep {
+  std::uint8_t kind = 0;      // the low bits of its first byte
+  int lines_down = 0;         // below the last step with a line
+  std::uint32_t keys = 0;     // its keystrokes, or 1 for a snap
+  std::size_t head = 0;       // its first byte, past a line jump
+  std::size_t keys_from = 0;  // where its keys' indices begin (groups)
+  std::size_t end = 0;        // the byte after it
+};
 
 }  // namespace
 
@@ -42,9 +52,14 @@ struct KeyScript::Store {
   std::vector<std::uint16_t> index_of;
   std::size_t key_count = 0, snap_count = 0;
   int line = 0;  // of the last step with a line in the current script
-  std::size_t group_at = none;
-  std::uint32_t group_keys = 0;
-  int group_line = 0, line_before_group = 0;
+
+  // The open group: its first 13 keys are kept here until it closes, when
+  // its size is known; at the 14th it goes into the stream as a larger
+  // group, from `large_group_at` on, and its keys follow it there.
+  bool in_group = false;
+  std::vector<std::uint16_t> group_keys;
+  int group_line = 0;
+  std::size_t large_group_at = none;
 
   // Each script's first key and first byte.
   struct Source {
@@ -81,38 +96,81 @@ struct KeyScript::Store {
     return codes.size() - 1;
   }
 
-  // The step's line written before it; returns the bit its first byte gets.
-  std::uint8_t write_line(int to) {
-    const int from = std::exchange(line, to);
-    if (to == from) return 0;
-    if (to == from + 1) return op::next_line;
-    bytes.push_back(op::lines);
-    put_varint(static_cast<std::size_t>(to > from ? to - from : 0));
-    return 0;
-  }
-
-  // At `at`, a step: past a line jump, adding it to `line`, and past the
-  // next-line bit; returns the step's kind (its low bits).
-  std::uint8_t read_head(std::size_t& at, int& line_at) const {
-    if ((bytes[at] & op::mask) == op::lines) {
-      ++at;
-      line_at += static_cast<int>(take_varint(at));
+  // A step's first byte, after a line jump where it was written more than
+  // a line below the last step with a line. Lines only grow: a step above
+  // that line counts as on it.
+  void put_head(std::uint8_t step_kind, int step_line) {
+    const int lines_down = step_line > line ? step_line - line : 0;
+    line += lines_down;
+    if (lines_down == 1) {
+      bytes.push_back(step_kind | op::next_line_bit);
+      return;
     }
-    if (bytes[at] & op::next_line) ++line_at;
-    return bytes[at] & op::mask;
+    if (lines_down > 1) {
+      bytes.push_back(op::line_jump);
+      put_varint(static_cast<std::size_t>(lines_down));
+    }
+    bytes.push_back(step_kind);
   }
 
-  // A group's keys from `at` (its first byte) to its end, each given to
-  // `take`; returns the byte after the end.
-  template <typename Take>
-  std::size_t read_group(std::size_t at, Take&& take) const {
-    const std::uint8_t kind = bytes[at++] & op::mask;
-    if (kind == op::group) {
-      while (const std::size_t index_plus_1 = take_varint(at)) take(codes[index_plus_1 - 1]);
+  void put_lone_key(std::uint16_t code, int key_line) {
+    const std::size_t at = index(code);
+    if (at <= op::last_short_key) {
+      put_head(static_cast<std::uint8_t>(at), key_line);
     } else {
-      for (int n = kind - op::sized_group_base; n > 0; --n) take(codes[take_varint(at) - 1]);
+      put_head(op::long_key, key_line);
+      put_varint(at - op::long_key);
     }
-    return at;
+  }
+
+  void put_small_group() {
+    put_head(static_cast<std::uint8_t>(op::small_group_base + group_keys.size()), group_line);
+    for (const std::uint16_t code : group_keys) put_varint(index(code));
+  }
+
+  void start_large_group() {
+    large_group_at = bytes.size();
+    put_head(op::large_group, group_line);
+    for (const std::uint16_t code : group_keys) put_varint(index(code) + 1);
+    group_keys.clear();
+  }
+
+  // Where the steps that can be read end: an open larger group is not one.
+  std::size_t readable_end() const {
+    return large_group_at == none ? bytes.size() : large_group_at;
+  }
+
+  // The step whose first byte (or line jump) is at `at`.
+  StoredStep read_step(std::size_t at) const {
+    StoredStep step;
+    if (bytes[at] == op::line_jump) {
+      ++at;
+      step.lines_down = static_cast<int>(take_varint(at));
+    }
+    step.head = at;
+    const std::uint8_t first = bytes[at++];
+    step.kind = static_cast<std::uint8_t>(first & ~op::next_line_bit);
+    if (first & op::next_line_bit) step.lines_down = 1;
+    step.keys = 1;
+    if (step.kind == op::long_key) {
+      take_varint(at);
+    } else if (step.kind == op::large_group) {
+      step.keys = 0;
+      step.keys_from = at;
+      while (take_varint(at) != 0) ++step.keys;
+    } else if (step.kind > op::snap) {
+      step.keys = step.kind - op::small_group_base;
+      step.keys_from = at;
+      for (std::uint32_t key = 0; key < step.keys; ++key) take_varint(at);
+    }
+    step.end = at;
+    return step;
+  }
+
+  std::uint16_t code_of_lone_key(const StoredStep& step) const {
+    if (step.kind != op::long_key) return codes[step.kind];
+    std::size_t at = step.head + 1;
+    return codes[op::long_key + take_varint(at)];
   }
 };
 
@@ -141,26 +199,26 @@ void KeyScript::drop_source() {
   s.codes.resize(s.mark.codes);
   s.sources.resize(s.mark.sources);
   s.line = s.mark.line;
-  s.group_at = none;
-  s.group_keys = 0;
+  s.in_group = false;
+  s.group_keys.clear();
+  s.large_group_at = none;
 }
 
 void KeyScript::add_key(std::uint16_t key_code, int line) {
   Store& s = *store_;
   if (s.sources.empty()) begin_source();
-  const std::size_t index = s.index(key_code);
   ++s.key_count;
-  if (s.group_at != none) {
-    s.put_varint(index + 1);
-    ++s.group_keys;
+  if (!s.in_group) {
+    s.put_lone_key(key_code, line);
     return;
   }
-  const std::uint8_t next_line = s.write_line(line);
-  if (index <= op::last_short_key) {
-    s.bytes.push_back(static_cast<std::uint8_t>(next_line | index));
+  if (s.large_group_at == none && s.group_keys.size() == op::largest_small_group) {
+    s.start_large_group();
+  }
+  if (s.large_group_at != none) {
+    s.put_varint(s.index(key_code) + 1);
   } else {
-    s.bytes.push_back(next_line | op::long_key);
-    s.put_varint(index - op::long_key);
+    s.group_keys.push_back(key_code);
   }
 }
 
@@ -174,80 +232,50 @@ void KeyScript::add_snap() {
 void KeyScript::begin_group(int line) {
   Store& s = *store_;
   if (s.sources.empty()) begin_source();
-  s.group_at = s.bytes.size();
-  s.group_keys = 0;
+  s.in_group = true;
+  s.group_keys.clear();
   s.group_line = line;
-  s.line_before_group = s.line;
-  s.bytes.push_back(s.write_line(line) | op::group);
 }
 
 // A group of one is a lone key, and one of none is nothing.
 void KeyScript::end_group() {
   Store& s = *store_;
-  const std::size_t at = std::exchange(s.group_at, none);
-  if (s.group_keys > op::last_small_group - op::sized_group_base) {
+  s.in_group = false;
+  if (s.large_group_at != none) {
     s.bytes.push_back(0);
-    return;
+    s.large_group_at = none;
+  } else if (s.group_keys.size() == 1) {
+    s.put_lone_key(s.group_keys[0], s.group_line);
+  } else if (s.group_keys.size() >= op::smallest_group) {
+    s.put_small_group();
   }
-  if (s.group_keys >= 2) {
-    std::size_t first = at;
-    int ignored = 0;
-    s.read_head(first, ignored);
-    s.bytes[first] = static_cast<std::uint8_t>((s.bytes[first] & op::next_line) |
-                                               (op::sized_group_base + s.group_keys));
-    return;
-  }
-  std::optional<std::uint16_t> key;
-  if (s.group_keys == 1) {
-    // The group's one key, after its first byte (and no end yet).
-    std::size_t first = at;
-    int ignored = 0;
-    s.read_head(first, ignored);
-    ++first;
-    key = s.codes[s.take_varint(first) - 1];
-  }
-  s.bytes.resize(at);
-  s.line = s.line_before_group;
-  s.key_count -= s.group_keys;
-  if (key) add_key(*key, s.group_line);
+  s.group_keys.clear();
 }
 
 std::optional<ScriptStep> KeyScript::next_step(Cursor& cursor) const {
   const Store& s = *store_;
-  std::size_t at = cursor.at;
-  if (at >= s.bytes.size() || (s.group_at != none && at >= s.group_at)) return std::nullopt;
-  int ignored = 0;
-  const std::uint8_t kind = s.read_head(at, ignored);
-  const std::size_t step_at = at;
-  if (kind == op::snap) {
-    std::uint32_t count = 0;
-    while (at < s.bytes.size() && s.bytes[at] == op::snap) ++count, ++at;
-    cursor.at = at;
-    return ScriptStep{ScriptStep::Kind::snap, count, 0};
-  }
-  if (op::is_group(kind)) {
-    std::uint32_t count = 0;
-    cursor.at = s.read_group(at, [&](std::uint16_t) { ++count; });
-    return ScriptStep{ScriptStep::Kind::keys, count, step_at};
-  }
-  ++at;
-  if (kind == op::long_key) s.take_varint(at);
-  cursor.at = at;
-  return ScriptStep{ScriptStep::Kind::keys, 1, step_at};
+  if (cursor.at >= s.readable_end()) return std::nullopt;
+  const StoredStep step = s.read_step(cursor.at);
+  cursor.at = step.end;
+  if (step.kind != op::snap) return ScriptStep{ScriptStep::Kind::keys, step.keys, step.head};
+  std::uint32_t snaps = 1;
+  for (; cursor.at < s.readable_end() && s.bytes[cursor.at] == op::snap; ++cursor.at) ++snaps;
+  return ScriptStep{ScriptStep::Kind::snap, snaps, 0};
 }
 
 void KeyScript::append_keys(const ScriptStep& step, std::vector<std::uint16_t>& keys) const {
   const Store& s = *store_;
   if (step.kind != ScriptStep::Kind::keys) return;
-  std::size_t at = step.at;
-  const std::uint8_t kind = s.bytes[at] & op::mask;
-  if (op::is_group(kind)) {
-    s.read_group(at, [&keys](std::uint16_t key) { keys.push_back(key); });
-  } else if (kind == op::long_key) {
-    ++at;
-    keys.push_back(s.codes[op::long_key + s.take_varint(at)]);
-  } else {
-    keys.push_back(s.codes[kind]);
+  const StoredStep stored = s.read_step(step.at);
+  if (stored.kind <= op::long_key) {
+    keys.push_back(s.code_of_lone_key(stored));
+    return;
+  }
+  // A larger group's indices are one more than a small group's.
+  const std::size_t one_more = stored.kind == op::large_group ? 1 : 0;
+  std::size_t at = stored.keys_from;
+  for (std::uint32_t key = 0; key < stored.keys; ++key) {
+    keys.push_back(s.codes[s.take_varint(at) - one_more]);
   }
 }
 
@@ -266,26 +294,17 @@ ScriptPlace KeyScript::place_of_key(std::size_t key) const {
   std::size_t source = 0;
   while (source + 1 < s.sources.size() && s.sources[source + 1].first_key <= key) ++source;
   const std::size_t end =
-      source + 1 < s.sources.size() ? s.sources[source + 1].first_byte : s.bytes.size();
+      source + 1 < s.sources.size() ? s.sources[source + 1].first_byte : s.readable_end();
   std::size_t at = s.sources[source].first_byte;
-  std::size_t at_key = s.sources[source].first_key;
+  std::size_t keys_before = s.sources[source].first_key;
   int line = 0;
   while (at < end) {
-    const std::uint8_t kind = s.read_head(at, line);
-    std::size_t keys = 1;
-    if (kind == op::snap) {
-      ++at;
-      continue;
-    }
-    if (op::is_group(kind)) {
-      keys = 0;
-      at = s.read_group(at, [&](std::uint16_t) { ++keys; });
-    } else {
-      ++at;
-      if (kind == op::long_key) s.take_varint(at);
-    }
-    if (key < at_key + keys) break;
-    at_key += keys;
+    const StoredStep step = s.read_step(at);
+    at = step.end;
+    if (step.kind == op::snap) continue;
+    line += step.lines_down;
+    if (key < keys_before + step.keys) break;
+    keys_before += step.keys;
   }
   return {static_cast<std::uint32_t>(source), line};
 }
