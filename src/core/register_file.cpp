@@ -34,8 +34,10 @@ constexpr char digit_chars[] = "0123456789ABCDEF";
 
 // The digits of value in radix, most significant first, without leading
 // zeros ("0" for zero), and a NUL after them. 32 binary digits is the most
-// any value needs, so every slot holds the result.
-void write_digits(char* text, std::uint32_t value, std::uint32_t radix) {
+// any value needs, so every slot holds the result. The radix is a constant,
+// so that its divisions are made as multiplications and shifts.
+template <std::uint32_t radix>
+void write_digits(char* text, std::uint32_t value) {
   char reversed[32];
   int count = 0;
   do {
@@ -87,16 +89,16 @@ void format_register(int r) {
   // 2147483648 without overflow.
   const bool negative = (value >> 31) != 0;
   texts.dec_text[0] = negative ? '-' : '+';
-  write_digits(texts.dec_text + 1, negative ? 0u - value : value, 10);
+  write_digits<10>(texts.dec_text + 1, negative ? 0u - value : value);
   zero_fill(texts.dec_text + 1, dec_width);
 
-  write_digits(texts.udec_text, value, 10);
+  write_digits<10>(texts.udec_text, value);
   zero_fill(texts.udec_text, udec_width);
-  write_digits(texts.bin_text, value, 2);
+  write_digits<2>(texts.bin_text, value);
   zero_fill(texts.bin_text, bin_width);
-  write_digits(texts.oct_text, value, 8);
+  write_digits<8>(texts.oct_text, value);
   zero_fill(texts.oct_text, oct_width);
-  write_digits(texts.hex_text, value, 16);
+  write_digits<16>(texts.hex_text, value);
   zero_fill(texts.hex_text, hex_width);
 }
 
