@@ -8,6 +8,8 @@
 
 namespace core {
 
+std::uint32_t divisions_by_zero = 0;
+
 namespace {
 
 constexpr int result_register = 3;
@@ -42,6 +44,7 @@ void dividing(const char* name, Compute compute) {
   if (value_of(2) == 0) {
     set_label(" /0");
     console::beep();
+    ++divisions_by_zero;
     return;
   }
   two_operand(name, compute);

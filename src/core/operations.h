@@ -6,6 +6,11 @@
 
 namespace core {
 
+// Divisions and remainders refused for a zero divisor since the program
+// started: what a front end reports (ui::program_activity), which the
+// screen shows only as " /0" in FUNC.
+extern std::uint32_t divisions_by_zero;
+
 void op_add();
 void op_sub();
 void op_mul();

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "console/keyboard.h"
+#include "core/operations.h"
 
 namespace core {
 
@@ -143,6 +144,7 @@ void exchange_registers(int a, int b) {
 void reset_register_file() {
   register_file = start_state;
   std::memset(radix_strings, 0, sizeof radix_strings);
+  divisions_by_zero = 0;
 }
 
 }  // namespace core

@@ -13,6 +13,7 @@
 #include "ui/key_loop.h"
 #include "ui/panel.h"
 #include "ui/panel_layout.h"
+#include "ui/program_activity.h"
 #include "ui/title.h"
 #include "ui/window.h"
 
@@ -89,6 +90,7 @@ void reset_program_state() {
   console::reset_runtime();
   reset_window_stack();
   reset_title();
+  reset_program_activity();
 }
 
 }  // namespace ui

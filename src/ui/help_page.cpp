@@ -8,6 +8,7 @@
 #include "console/direct_screen.h"
 #include "console/keyboard.h"
 #include "ui/panel_layout.h"
+#include "ui/program_activity.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -70,6 +71,8 @@ void wait_for_fresh_key() {
 void show_help() {
   clear_interior();
   for (const PlacedText& t : credit_page) write_at(t.row, t.col, t.text, t.attribute);
+  activity.doing = Doing::helping;
+  activity.help_page = 1;
   wait_for_fresh_key();
 
   clear_interior();
@@ -81,9 +84,11 @@ void show_help() {
   console::group_size = no_groups;
   console::put_text(hit_key, chart_attribute, text_limit);
   console::group_size = digit_group;
+  activity.help_page = 2;
   wait_for_fresh_key();
 
   clear_interior();
+  activity.doing = Doing::calculating;
 }
 
 }  // namespace ui

@@ -16,6 +16,7 @@
 #include "ui/number_entry.h"
 #include "ui/panel.h"
 #include "ui/panel_layout.h"
+#include "ui/program_activity.h"
 
 namespace ui {
 
@@ -40,7 +41,9 @@ void capture_key_code() {
   console::text_row = prompt_row;
   console::text_col = prompt_col;
   console::put_text("Hit any key combination:", capture_prompt_attribute, text_limit);
+  activity.doing = Doing::capturing;
   const KeyCode key = console::read_key();
+  activity.doing = Doing::calculating;
   current_word() = static_cast<std::int32_t>(std::uint32_t{key});
   std::memcpy(core::register_file.func_label, "SCD", sizeof "SCD");
   core::format_register(core::register_file.cur_word);
@@ -148,6 +151,7 @@ const char* key_chart_name(KeyCode key) {
 }
 
 std::int16_t key_loop() {
+  activity.doing = Doing::calculating;
   for (;;) {
     // Look at the oldest keystroke without taking it. peek_key gives 0 both
     // for an empty buffer and for a pending 0000h; key_ready tells them apart.

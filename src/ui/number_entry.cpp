@@ -6,6 +6,7 @@
 #include "console/keyboard.h"
 #include "console/runtime.h"
 #include "ui/panel_layout.h"
+#include "ui/program_activity.h"
 
 namespace ui {
 
@@ -60,23 +61,51 @@ void erase_last(TypedText& typed) {
   typed.chars[--typed.count] = '\0';
 }
 
+// What entry does with a character other than Backspace and Return.
+enum class Take { echo, ignore, past_limit };
+
 // Shows the prompt and reads keystrokes until Return ends a non-empty entry.
-// `accept(typed, ch)` decides whether a character other than Backspace and
-// Return is echoed and kept; every other keystroke is dropped silently.
-template <typename Accept>
-void read_typed_text(const char* prompt, TypedText& typed, Accept accept) {
+// `take(typed, ch)` decides whether a character other than Backspace and
+// Return is echoed and kept; every other keystroke is dropped silently
+// (the program's activity notes it, for a front end to say).
+template <typename Decide>
+void read_typed_text(const char* prompt, int base, int limit, TypedText& typed, Decide take) {
+  activity.doing = Doing::entering;
+  activity.entry_base = base;
+  activity.entry_limit = limit;
   console::put_text(prompt, entry_attribute, layout::text_limit);
   for (;;) {
     console::set_text_position(console::text_row, console::text_col);
-    const char ch = entry_char(console::read_key());
+    const console::KeyCode key = console::read_key();
+    const char ch = entry_char(key);
     if (ch == backspace) {
       if (typed.count > 0) erase_last(typed);
     } else if (ch == carriage_return) {
-      if (typed.count > 0) return;
-    } else if (accept(typed, ch)) {
-      echo(typed, ch);
+      if (typed.count > 0) break;
+    } else {
+      switch (take(typed, ch)) {
+        case Take::echo:
+          echo(typed, ch);
+          break;
+        case Take::ignore:
+          ++activity.ignored_keys;
+          activity.ignored_key = key;
+          break;
+        case Take::past_limit:
+          ++activity.dropped_digits;
+          break;
+      }
     }
   }
+  activity.doing = Doing::calculating;
+}
+
+// A number beyond 32 bits is stored clamped; the activity notes it.
+template <typename Value>
+Value clamped(Value value) {
+  ++activity.clamped;
+  activity.clamped_to = static_cast<std::uint32_t>(value);
+  return value;
 }
 
 // Adds one digit to a magnitude that stops growing past `bound`, so that no
@@ -96,23 +125,25 @@ bool is_digit_of_base(int ch, int base) {
 std::uint32_t enter_number(const char* prompt, int base, int limit) {
   if (limit > max_typed) limit = max_typed;
   TypedText typed;
-  read_typed_text(prompt, typed, [base, limit](const TypedText& t, char ch) {
-    return is_digit_of_base(ch, base) && t.count < limit;
+  read_typed_text(prompt, base, limit, typed, [base, limit](const TypedText& t, char ch) {
+    if (!is_digit_of_base(ch, base)) return Take::ignore;
+    return t.count < limit ? Take::echo : Take::past_limit;
   });
 
   std::uint64_t value = 0;
   for (int i = 0; i < typed.count; ++i) {
     value = append_digit(value, base, digit_value(typed.chars[i]), unsigned_max);
   }
-  return static_cast<std::uint32_t>(value > unsigned_max ? unsigned_max : value);
+  if (value > unsigned_max) return clamped(static_cast<std::uint32_t>(unsigned_max));
+  return static_cast<std::uint32_t>(value);
 }
 
 std::int32_t enter_signed_number(const char* prompt) {
   TypedText typed;
-  read_typed_text(prompt, typed, [](const TypedText& t, char ch) {
-    if (!(ch == minus_sign && t.count == 0) && !(ch >= '0' && ch <= '9')) return false;
+  read_typed_text(prompt, 10, signed_limit, typed, [](const TypedText& t, char ch) {
+    if (!(ch == minus_sign && t.count == 0) && !(ch >= '0' && ch <= '9')) return Take::ignore;
     const bool negative = t.count > 0 && t.chars[0] == minus_sign;
-    return t.count < (negative ? signed_limit : signed_digit_limit);
+    return t.count < (negative ? signed_limit : signed_digit_limit) ? Take::echo : Take::past_limit;
   });
 
   const bool negative = typed.chars[0] == minus_sign;
@@ -121,10 +152,14 @@ std::int32_t enter_signed_number(const char* prompt) {
     magnitude = append_digit(magnitude, 10, typed.chars[i] - '0', signed_min_magnitude);
   }
   if (negative) {
-    if (magnitude > signed_min_magnitude) magnitude = signed_min_magnitude;
+    if (magnitude > signed_min_magnitude) {
+      return clamped(
+          static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(signed_min_magnitude)));
+    }
     return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(magnitude));
   }
-  return static_cast<std::int32_t>(magnitude > signed_max ? signed_max : magnitude);
+  if (magnitude > signed_max) return clamped(static_cast<std::int32_t>(signed_max));
+  return static_cast<std::int32_t>(magnitude);
 }
 
 }  // namespace ui
