@@ -237,6 +237,7 @@ int run(int argc, char** argv) {
   options.record_path = line.record_path;
   if (line.shot_dir) options.shot_dir = *line.shot_dir;
   options.current_base = app::current_base;
+  options.activity = app::program_activity;
   // ESCDELAY as ncurses reads it: a value that is no number is passed over.
   const char* escdelay = std::getenv("ESCDELAY");
   if (auto ms = line.escape_delay_ms ? line.escape_delay_ms

@@ -1,10 +1,12 @@
-// The program's registers as the snapshots report them: the one place that
-// hands the program's own state (ui) to the front ends' snapshot (host).
+// The program's registers and activity as the front ends report them: the
+// one place that hands the program's own state (ui) to the hosts.
 #pragma once
 
 #include <string_view>
 
+#include "host/core/companion.h"
 #include "host/snapshot.h"
+#include "ui/program_activity.h"
 #include "ui/shown_registers.h"
 
 namespace app {
@@ -17,6 +19,40 @@ inline host::ProgramRegisters program_registers() {
   registers.word = shown.word_text;
   registers.func = shown.func_label;
   return registers;
+}
+
+// What the program reports of its activity, for the companion's texts.
+inline host::ProgramActivity program_activity() {
+  const ui::ProgramActivity a = ui::program_activity();
+  host::ProgramActivity activity;
+  using Doing = host::ProgramActivity::Doing;
+  switch (a.doing) {
+    case ui::Doing::starting:
+      activity.doing = Doing::starting;
+      break;
+    case ui::Doing::calculating:
+      activity.doing = Doing::calculating;
+      break;
+    case ui::Doing::entering:
+      activity.doing = Doing::entering;
+      break;
+    case ui::Doing::capturing:
+      activity.doing = Doing::capturing;
+      break;
+    case ui::Doing::helping:
+      activity.doing = Doing::helping;
+      break;
+  }
+  activity.entry_base = a.entry_base;
+  activity.entry_limit = a.entry_limit;
+  activity.help_page = a.help_page;
+  activity.ignored_keys = a.ignored_keys;
+  activity.ignored_key = a.ignored_key;
+  activity.dropped_digits = a.dropped_digits;
+  activity.clamped = a.clamped;
+  activity.clamped_to = a.clamped_to;
+  activity.divisions_by_zero = a.divisions_by_zero;
+  return activity;
 }
 
 // The calculator's base now: 16, 10 or 8.

@@ -91,7 +91,7 @@ std::string FrameComposer::compose(const Frame& frame) {
     hint_shown_.reset();
   }
   out += title(in_title.empty() ? frame.title : in_title);
-  if (place == MessagePlace::key_bar) out += key_bar(frame.message);
+  if (place == MessagePlace::key_bar) out += key_bar(frame.message, frame.bar);
 
   std::vector<ScreenCell> changes = encoder_.shown().changes(frame.page, std::min(rows_, pc_rows),
                                                              std::min(columns_, pc_columns));
@@ -112,12 +112,14 @@ std::string FrameComposer::compose(const Frame& frame) {
   return out;
 }
 
-// The key bar, or the message said, on the first row below the PC's
+// The key bar (or what is true now), or the message said, on the first row below the PC's
 // screen, in the terminal's own colours; the rest of the row blank. The
 // last column stays empty: a character there may scroll the screen.
-std::string FrameComposer::key_bar(std::string_view message) {
+std::string FrameComposer::key_bar(std::string_view message, std::string_view bar) {
   const int room = columns_ - 1;
-  const std::string text = message.empty() ? key_bar_text(room) : fit_text(message, room);
+  const std::string text = !message.empty() ? fit_text(message, room)
+                           : bar.empty()    ? key_bar_text(room)
+                                            : fit_text(bar, room);
   if (bar_shown_ == text) return "";
   int written = 0;
   std::string out = encoder_.text(pc_rows, 0, text, &written);

@@ -34,6 +34,9 @@ struct Frame {
   int rows = pc::video::rows, columns = pc::video::columns;  // the terminal's size
   std::string_view title;                                    // the title while calbrix runs
   std::string_view message;                                  // said for a while; empty for nothing
+  // What the key bar shows while nothing is said: what is true now (the
+  // companion's context); empty for the keys to know.
+  std::string_view bar = {};
 };
 
 class FrameComposer {
@@ -74,7 +77,7 @@ class FrameComposer {
 
  private:
   std::string title(std::string_view wanted);
-  std::string key_bar(std::string_view message);
+  std::string key_bar(std::string_view message, std::string_view bar);
   std::string hint_over_screen(std::string_view message);
   int bottom_row() const;
   void set_size(int rows, int columns);

@@ -47,6 +47,10 @@ std::string window_title(bool utf8) {
   return std::string("calbrix ") + (utf8 ? "\u2014" : "-") + " F1 help, Shift-F1 quit";
 }
 
+std::string context_title(std::string_view context, bool utf8) {
+  return std::string("calbrix ") + (utf8 ? "\u2014 " : "- ") + std::string(context);
+}
+
 std::string leave_hint(bool utf8) {
   return std::string("Shift-F1 quits ") + (utf8 ? "\u00B7" : "-") + " F1 shows the keys";
 }

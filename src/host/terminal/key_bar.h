@@ -20,6 +20,9 @@ std::string fit_text(std::string_view text, int columns);
 // more than ASCII.
 std::string window_title(bool utf8);
 
+// The terminal's title while `context` is true (the companion's).
+std::string context_title(std::string_view context, bool utf8);
+
 // Said when the user types a key that leaves other programs.
 std::string leave_hint(bool utf8);
 

@@ -54,7 +54,8 @@ class TerminalHost final : public pc::Host {
                std::vector<KeySequence> terminfo_keys)
       : screen_(screen),
         options_(options),
-        input_(family, std::move(terminfo_keys), options.escape_delay) {
+        input_(family, std::move(terminfo_keys), options.escape_delay),
+        companion_(screen.utf8()) {
     // Keys that leave other programs still go to the PC, as they would on
     // it; the key bar (or the title) also says how calbrix is left. Ctrl-L
     // repaints, as in every full-screen program, and is still the PC's key.
@@ -104,6 +105,7 @@ class TerminalHost final : public pc::Host {
   TerminalScreen& screen_;
   TerminalOptions options_;
   TerminalInput input_;
+  Companion companion_;
   pc::Machine* machine_ = nullptr;
   bool hung_up_ = false;  // end of input: the terminal is gone
   Clock::time_point last_render_{};
@@ -177,6 +179,11 @@ std::uint32_t TerminalHost::clock_ticks() {
 }
 
 void TerminalHost::render(const pc::Machine& machine) {
+  if (options_.activity) {
+    const Companion::Said said = companion_.look(options_.activity());
+    screen_.set_context(said.context);
+    if (!said.message.empty()) screen_.say(said.message);
+  }
   screen_.show(machine.displayed_page(), machine.cursor());
   last_render_ = Clock::now();
   pushed_since_render_ = false;

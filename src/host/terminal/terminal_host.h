@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "host/core/companion.h"
 #include "host/terminal/key_decoder.h"
 #include "pc/machine.h"
 
@@ -24,6 +25,9 @@ struct TerminalOptions {
   // The calculator's base now (16, 10 or 8), so that a pasted number is
   // typed in it; none: pastes are typed as they are.
   std::function<int()> current_base;
+  // What the program reports of itself, for the key bar and the title to
+  // say what is true now; none: they show the keys to know.
+  std::function<ProgramActivity()> activity;
 };
 
 // Runs the program (the callable, given the Machine to bind to) on a Machine

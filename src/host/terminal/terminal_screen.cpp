@@ -341,8 +341,8 @@ void TerminalScreen::show(std::span<const std::uint8_t> page, const pc::Machine:
   write_owed();
   if (owes_output()) return;
   message_.expire(HostMessage::Clock::now());
-  const std::string title = window_title(utf8_);
-  send(composer_.compose({page, cursor, rows_, columns_, title, message_.text()}));
+  const std::string title = context_.empty() ? window_title(utf8_) : context_title(context_, utf8_);
+  send(composer_.compose({page, cursor, rows_, columns_, title, message_.text(), context_}));
 }
 
 void TerminalScreen::say(std::string_view text) {

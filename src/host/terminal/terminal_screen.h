@@ -55,6 +55,10 @@ class TerminalScreen {
   // is no room for a bar, or over the PC's bottom row where there is
   // neither. Shown at the next show().
   void say(std::string_view text);
+  // What is true now, on the key bar in place of the keys to know and in
+  // the title (the companion's context); empty for neither. Shown at the
+  // next show().
+  void set_context(std::string_view text) { context_ = text; }
   // When what is said runs out: show() must be called again then.
   std::optional<HostMessage::Clock::time_point> message_deadline() const {
     return message_.deadline();
@@ -132,6 +136,7 @@ class TerminalScreen {
   std::string title_push_, title_pop_;
   bool utf8_ = false;
   HostMessage message_;
+  std::string context_;
 };
 
 }  // namespace host

@@ -677,6 +677,28 @@ bool row_becomes(TmuxPane& pane, int row, const std::string& text) {
   return TmuxPane::wait_until([&] { return row_text(pane, row) == text; });
 }
 
+// The key bar says what is true now: while a number is typed, that Enter
+// ends it; a function key or the quit key the entry ignores, why nothing
+// happened. The PC's cells stay the headless snapshot's.
+TEST_F(TerminalTest, TheKeyBarSaysWhatTheEntryWaitsFor) {
+  const std::vector<Snapshot> snapshots = headless("5 Enter 7 snap F3 S-F1 snap");
+  PaneOptions options;
+  options.height = 26;
+  Calbrix calbrix({}, options);
+  TmuxPane& pane = calbrix.pane();
+  ASSERT_TRUE(pane.wait_for_text("BASE:16"));
+  pane.send_keys({"5", "Enter"});
+  pane.send_keys({"7"});
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+  EXPECT_TRUE(row_becomes(pane, 25, "Enter ends the number \u00B7 Backspace"))
+      << row_text(pane, 25);
+  pane.send_keys({"F3"});
+  EXPECT_TRUE(row_becomes(pane, 25, "F3 waits: Enter ends the number first")) << row_text(pane, 25);
+  pane.send_keys({"S-F1"});
+  EXPECT_TRUE(row_becomes(pane, 25, "Enter first, then Shift-F1 quits")) << row_text(pane, 25);
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[1]), "");
+}
+
 TEST_F(TerminalTest, AKeyBarBelowThePcScreenFollowsResizesAndHints) {
   const std::vector<Snapshot> snapshots = headless("snap key:2E03 snap");
   PaneOptions options;
