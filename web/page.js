@@ -29,6 +29,7 @@
   const failed = document.getElementById('failed');
   const screenText = document.getElementById('screen-text');
   const spoken = document.getElementById('spoken');
+  const help = document.getElementById('help');
   const touchScreen = window.matchMedia('(pointer: coarse)');
 
   let program = null;  // the WebAssembly module, once loaded
@@ -223,6 +224,23 @@
     }
     told = now;
     if (parts.length) spoken.textContent = parts.join(', ');
+  }
+
+  // What is true now stands in the help line in place of the usual help;
+  // what has just happened is said there for a while, and spoken.
+  const usualHelp = help.textContent;
+  let saidUntil = 0;
+  function showCompanion() {
+    const [context, message] = program.UTF8ToString(program._calbrix_companion()).split('\n');
+    const now = performance.now();
+    if (message) {
+      help.textContent = message;
+      spoken.textContent = message;
+      saidUntil = now + 4000;
+      setTimeout(() => { if (performance.now() >= saidUntil) showCompanion(); }, 4100);
+    } else if (now >= saidUntil) {
+      help.textContent = context || usualHelp;
+    }
   }
 
   // --- the program's waits --------------------------------------------------
@@ -532,6 +550,7 @@
     state(state) {
       setState(state);
       if (state !== 'running') showAsText();
+      if (state === 'waiting') showCompanion();
       if (state === 'waiting') keepForOffline();
     },
   };

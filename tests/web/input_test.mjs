@@ -157,3 +157,15 @@ test('a link with a bad script is a message, and calbrix starts without it', asy
     await page.close();
   }
 });
+
+test('the help line says what the entry waits for, and why a key did nothing', async () => {
+  const page = await fresh();
+  await press(page, ['7']);
+  await settle(page);
+  assert.equal(await page.textContent('#help'), 'Enter ends the number \u00b7 Backspace');
+  await press(page, ['F3']);
+  await settle(page);
+  assert.equal(await page.textContent('#help'), 'F3 waits: Enter ends the number first');
+  assert.equal(await page.textContent('#spoken'), 'F3 waits: Enter ends the number first');
+  await page.close();
+});

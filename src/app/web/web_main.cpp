@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/program_registers.h"
+#include "host/core/companion.h"
 #include "host/core/pasted_numbers.h"
 #include "host/core/pasted_text.h"
 #include "host/json_string.h"
@@ -84,6 +85,8 @@ std::string entry_text;
 std::string session;
 std::string replay_message;
 std::string paste_notice;
+std::string companion_text;
+host::Companion companion;
 std::string text_buffer;
 // The steps of a "#keys=" link, for the next run.
 std::deque<std::vector<std::uint16_t>> pending_replay;
@@ -124,6 +127,7 @@ EMSCRIPTEN_KEEPALIVE int calbrix_run(int mono, int turbo) {
   options.adapter = mono ? pc::Adapter::mono : pc::Adapter::color;
   options.turbo = turbo != 0;
   web_host = std::make_unique<host::WebHost>(page, options);
+  companion = host::Companion{};
   machine = std::make_unique<pc::Machine>(options.adapter, web_host.get());
   web_host->attach(machine.get());
   web_host->replay(std::move(pending_replay));
@@ -234,6 +238,17 @@ EMSCRIPTEN_KEEPALIVE const char* calbrix_entry_line() {
     }
   }
   return entry_text.c_str();
+}
+
+// What the companion says now (host/core/companion.h): what is true now on
+// the first line, what has just happened on the second (each may be empty).
+EMSCRIPTEN_KEEPALIVE const char* calbrix_companion() {
+  companion_text.clear();
+  if (machine && !machine->exited()) {
+    const host::Companion::Said said = companion.look(app::program_activity());
+    companion_text = said.context + "\n" + said.message;
+  }
+  return companion_text.c_str();
 }
 
 // How many times what the canvas shows has changed: the page reads the
