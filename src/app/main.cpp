@@ -85,9 +85,10 @@ Snapshots:
                         strings of 160 hex digits],"cursor":{"row":R,"col":C,
                         "start":S,"end":E,"visible":B},"beeps":N,"registers":
                         [R1,R2,R3],"base":"16","word":"1","func":"ADD",
-                        "ended":B}; registers 1-3 unsigned, BASE, WORD and
-                        FUNC as shown; ended is true for the final snapshot
-                        only
+                        "divisions_by_zero":N,"ended":B}; registers 1-3
+                        unsigned, BASE, WORD and FUNC as shown; N counts the
+                        divisions refused for a zero divisor; ended is true
+                        for the final snapshot only
   registers             for the shell, a line each: R1 HEX BINARY SDEC UDEC
                         OCTAL for registers 1 to 3, then BASE 16, WORD 1,
                         FUNC ADD (a blank FUNC: the word alone)

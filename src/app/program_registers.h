@@ -18,6 +18,7 @@ inline host::ProgramRegisters program_registers() {
   registers.base = shown.base_text;
   registers.word = shown.word_text;
   registers.func = shown.func_label;
+  registers.divisions_by_zero = ui::program_activity().divisions_by_zero;
   return registers;
 }
 

@@ -62,6 +62,7 @@ void append_registers(const ProgramRegisters& registers, std::string& out) {
   append_json_string(registers.word, TextEncoding::cp437, out);
   out += ",\"func\":";
   append_json_string(registers.func, TextEncoding::cp437, out);
+  append_fields(out, {{",\"divisions_by_zero\":", registers.divisions_by_zero}});
 }
 
 // `value` in `base`, zero-filled to `width` digits.

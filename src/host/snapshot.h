@@ -16,6 +16,9 @@ enum class SnapshotFormat { text, json, registers };
 struct ProgramRegisters {
   std::uint32_t registers[3] = {};
   std::string base, word, func;
+  // Divisions refused for a zero divisor since the program started, which
+  // the screen shows only as " /0" in FUNC while nothing else has run.
+  std::uint32_t divisions_by_zero = 0;
 };
 
 // Appends one snapshot of the displayed page, cursor and beep count to `out`.
@@ -25,8 +28,9 @@ struct ProgramRegisters {
 // json: one line, {"screen":[25 strings],"attr":[25 strings of 160 hex
 //   digits],"cursor":{"row":R,"col":C,"start":S,"end":E,"visible":B},
 //   "beeps":N,"registers":[R1,R2,R3],"base":"16","word":"1","func":"ADD ",
-//   "ended":B}; `ended` marks the snapshot after input has ended. The
-//   registers (unsigned, 0 to 4294967295) and the three texts are there when
+//   "divisions_by_zero":N,"ended":B}; `ended` marks the snapshot after input has ended. The
+//   registers (unsigned, 0 to 4294967295), the three texts and the count of
+//   divisions by zero are there when
 //   `registers` is given; the text format never carries them. The strings
 //   are the PC's bytes as code page 437 text (host/json_string.h).
 // registers: for the shell, one line each: `R1 HEX BINARY SDEC UDEC OCTAL`

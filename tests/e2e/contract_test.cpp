@@ -73,8 +73,9 @@ JsonValue expect_json_snapshot(const std::string& line, bool ended) {
   if (!parsed) return {};
   const JsonValue& snap = *parsed;
   EXPECT_EQ(snap.type, JsonValue::Type::object);
-  EXPECT_EQ(snap.keys(), (std::vector<std::string>{"screen", "attr", "cursor", "beeps", "registers",
-                                                   "base", "word", "func", "ended"}));
+  EXPECT_EQ(snap.keys(),
+            (std::vector<std::string>{"screen", "attr", "cursor", "beeps", "registers", "base",
+                                      "word", "func", "divisions_by_zero", "ended"}));
 
   const JsonValue* screen = snap.find("screen");
   const JsonValue* attr = snap.find("attr");
@@ -170,6 +171,21 @@ TEST(HeadlessJson, CarriesTheRegistersAsNumbers) {
     EXPECT_EQ(snap.find("base")->string, expected[s].base) << "snapshot " << s;
     EXPECT_EQ(snap.find("word")->string, expected[s].word) << "snapshot " << s;
     EXPECT_EQ(snap.find("func")->string, expected[s].func) << "snapshot " << s;
+  }
+}
+
+// A script can test for a division by zero: the JSON snapshot counts them.
+TEST(HeadlessJson, CountsTheDivisionsByZero) {
+  const ProcessResult r = run_calbrix(
+      headless({"--keys", R"(snap "5" Enter S-F9 snap S-F9 A-F1)", "--format", "json"}));
+  expect_clean_exit(r);
+  const auto lines = e2e::split_lines(r.out);
+  ASSERT_EQ(lines.size(), 3u);
+  const char* expected[] = {"0", "1", "3"};
+  for (std::size_t s = 0; s < lines.size(); ++s) {
+    const JsonValue snap = expect_json_snapshot(lines[s], s + 1 == lines.size());
+    ASSERT_TRUE(snap.find("divisions_by_zero")) << lines[s];
+    EXPECT_EQ(snap.find("divisions_by_zero")->number, expected[s]) << lines[s];
   }
 }
 

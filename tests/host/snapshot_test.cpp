@@ -33,7 +33,9 @@ TEST(JsonSnapshot, BytesFrom80hAreTheirCodePage437Characters) {
   const std::string rows =
       "{\"screen\":[\"" + upper_half_80h + "\",\"" + upper_half_d0h + std::string(32, ' ') + "\",";
   EXPECT_TRUE(json.starts_with(rows)) << json.substr(0, rows.size());
-  EXPECT_NE(json.find(R"(,"base":"16","word":"α","func":"Σ√\"","ended":false})"), std::string::npos)
+  EXPECT_NE(
+      json.find(R"(,"base":"16","word":"α","func":"Σ√\"","divisions_by_zero":0,"ended":false})"),
+      std::string::npos)
       << json;
 }
 
