@@ -49,6 +49,27 @@ void* operator new[](std::size_t size) {
   return operator new(size);
 }
 
+// The forms that return null rather than throw (std::stable_sort's buffer
+// comes from them): replaced as well, so that all that is given comes from
+// malloc, and under the sanitizers no block from their own new meets the
+// free below.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (fails(size)) return nullptr;
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept {
+  return operator new(size, nothrow);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+
 void operator delete(void* p) noexcept {
   std::free(p);
 }
