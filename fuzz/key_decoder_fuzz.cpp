@@ -25,15 +25,9 @@ namespace {
 
 using Clock = host::KeyDecoder::Clock;
 
-// A fresh decoder for each input, copied from one built once: copies share
-// its table, which costs far more to build than a few hundred bytes to
-// decode.
+// A fresh decoder for each input.
 host::KeyDecoder fresh_decoder(host::TerminalFamily family) {
-  static const host::KeyDecoder standard(
-      host::builtin_key_sequences(host::TerminalFamily::standard));
-  static const host::KeyDecoder f11_is_shift_f1(
-      host::builtin_key_sequences(host::TerminalFamily::f11_is_shift_f1));
-  return family == host::TerminalFamily::f11_is_shift_f1 ? f11_is_shift_f1 : standard;
+  return host::KeyDecoder(family);
 }
 
 // No pause, less than the escape delay, more than it, more than the

@@ -17,20 +17,16 @@
 namespace {
 
 // What a session sends: typing, function keys in the xterm, SS3, rxvt and
-// console forms, modified keys, Alt as an Esc prefix, a sequence no table
-// knows, and UTF-8 text.
+// console forms, modified keys, Alt as an Esc prefix, a sequence that is no
+// key, and UTF-8 text.
 const std::string mixed_input = std::string("12ab%\r") + "\x1bOP" + "\x1b[15~" + "\x1b[1;2P" +
                                 "\x1b[17;5~" + "\x1b[24;3~" + "\x1b[11~" + "\x1b[[A" +
                                 "\x1b\x1bOQ" + "\x1bx" + "\x1b[200~" + "0123456789abcdef" +
                                 "\xc3\xa9\xe2\x82\xac" + "\x1b[A\x1b[B" + "\x7f\x1b[Z" + "\t-";
 
-std::vector<host::KeySequence> sequences() {
-  return host::builtin_key_sequences(host::TerminalFamily::standard);
-}
-
 // The whole buffer in one read, as a paste arrives.
 void BM_KeyDecoderMixed(benchmark::State& state) {
-  host::KeyDecoder decoder(sequences());
+  host::KeyDecoder decoder(host::TerminalFamily::standard);
   std::string buffer;
   while (buffer.size() < 4096) buffer += mixed_input;
   const auto now = std::chrono::steady_clock::now();
@@ -47,7 +43,7 @@ BENCHMARK(BM_KeyDecoderMixed);
 
 // One key's sequence in one read, as a person types.
 void BM_KeyDecoderOneKey(benchmark::State& state) {
-  host::KeyDecoder decoder(sequences());
+  host::KeyDecoder decoder(host::TerminalFamily::standard);
   const std::string f5 = "\x1b[15~";
   const auto now = std::chrono::steady_clock::now();
   for (auto _ : state) benchmark::DoNotOptimize(decoder.feed(f5, now));

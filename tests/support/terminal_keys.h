@@ -21,12 +21,10 @@ class TerminalKeys {
   using Clock = host::TerminalInput::Clock;
   using Keys = std::vector<std::uint16_t>;
 
-  explicit TerminalKeys(std::vector<host::KeySequence> sequences,
+  explicit TerminalKeys(host::TerminalFamily family,
+                        const std::vector<host::KeySequence>& terminfo = {},
                         std::chrono::milliseconds delay = host::KeyDecoder::default_escape_delay)
-      : TerminalKeys(host::KeyDecoder(sequences, delay)) {}
-  TerminalKeys(host::TerminalFamily family, std::vector<host::KeySequence> more,
-               std::chrono::milliseconds delay = host::KeyDecoder::default_escape_delay)
-      : TerminalKeys(host::KeyDecoder(family, std::move(more), delay)) {}
+      : TerminalKeys(host::KeyDecoder(family, terminfo, delay)) {}
   explicit TerminalKeys(host::KeyDecoder decoder) : input_(std::move(decoder)) {
     input_.arrival().on_key([this](std::uint16_t key) {
       reached_.push_back(key);

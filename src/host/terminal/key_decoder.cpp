@@ -78,7 +78,7 @@ struct KeyDecoder::Table {
   std::vector<Entry> entries;  // sorted by bytes, each bytes once
   std::size_t longest = 0;
 
-  explicit Table(std::vector<KeySequence> all) : sequences(std::move(all)) {
+  explicit Table(const std::vector<KeySequence>& all) : sequences(all) {
     entries.reserve(sequences.size());
     for (const KeySequence& s : sequences) {
       // Single bytes are keys of their own; only escape sequences are looked up.
@@ -110,23 +110,11 @@ struct KeyDecoder::Table {
   }
 };
 
-KeyDecoder::KeyDecoder(const std::vector<KeySequence>& sequences,
+KeyDecoder::KeyDecoder(TerminalFamily family, const std::vector<KeySequence>& terminfo,
                        std::chrono::milliseconds escape_delay)
-    : table_(std::make_shared<const Table>(sequences)), escape_delay_(escape_delay) {}
-
-KeyDecoder::KeyDecoder(TerminalFamily family, std::vector<KeySequence> more,
-                       std::chrono::milliseconds escape_delay)
-    : make_table_([family, more = std::move(more)] {
-        std::vector<KeySequence> all = builtin_key_sequences(family);
-        all.insert(all.end(), more.begin(), more.end());
-        return std::make_shared<const Table>(std::move(all));
-      }),
+    : family_(family),
+      terminfo_(std::make_shared<const Table>(terminfo)),
       escape_delay_(escape_delay) {}
-
-const KeyDecoder::Table& KeyDecoder::table() const {
-  if (!table_) table_ = make_table_();
-  return *table_;
-}
 
 std::vector<std::uint16_t> KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
   if (bytes.empty()) return resolve(now);
@@ -316,23 +304,36 @@ KeyDecoder::Step KeyDecoder::decode_c1_control_sequence(std::string_view bytes, 
   return step;
 }
 
-bool KeyDecoder::extends_to_table_entry(std::string_view bytes) const {
-  return table().extends(bytes);
+// terminfo's longest string that `bytes` start with, its key; a wait where
+// a longer one may still come; nothing where none fits.
+std::optional<KeyDecoder::Step> KeyDecoder::decode_terminfo_key(std::string_view bytes,
+                                                                bool quiet) const {
+  const Table& table = *terminfo_;
+  for (std::size_t len = std::min(bytes.size(), table.longest); len >= 2; --len) {
+    const Table::Entry* entry = table.find(bytes.substr(0, len));
+    if (!entry) continue;
+    if (len == bytes.size() && !quiet && table.extends(bytes)) return Step{};
+    return Step{len, entry->key_code};
+  }
+  if (!quiet && table.extends(bytes)) return Step{};
+  return std::nullopt;
 }
 
 // `bytes` starts with ESC.
 KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool quiet) const {
-  for (std::size_t len = std::min(bytes.size(), table().longest); len >= 2; --len) {
-    const Table::Entry* entry = table().find(bytes.substr(0, len));
-    if (!entry) continue;
-    if (len == bytes.size() && !quiet && extends_to_table_entry(bytes)) return {};
-    return {len, entry->key_code};
+  // A control sequence's own key comes first; terminfo's strings stand for
+  // what is none by the grammar, or not a control sequence.
+  const bool control_sequence = bytes.size() > 1 && (bytes[1] == '[' || bytes[1] == 'O');
+  Step sequence;
+  if (control_sequence) {
+    sequence = decode_control_sequence(bytes, quiet);
+    if (sequence.key || sequence.length == 0) return sequence;
   }
-  if (!quiet && extends_to_table_entry(bytes)) return {};
+  if (const std::optional<Step> terminfo = decode_terminfo_key(bytes, quiet)) return *terminfo;
+  if (control_sequence) return sequence;
   if (bytes.size() == 1) return quiet ? Step{1, escape_key} : Step{};
 
   const auto c = static_cast<unsigned char>(bytes[1]);
-  if (c == '[' || c == 'O') return decode_control_sequence(bytes, quiet);
   if (introduces_string(c)) {
     // Alone, it is what Alt and that key send.
     if (bytes.size() == 2) return quiet ? Step{2, alt_key_for_byte(c)} : Step{};
@@ -359,14 +360,23 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool quiet) c
   return {2, alt_key_for_byte(c)};
 }
 
-// ESC [ (CSI) or ESC O (SS3) that the table does not know: its extent by the
-// syntax of control sequences, so that it is dropped whole.
+// ESC [ (CSI) or ESC O (SS3): its extent by the syntax of control
+// sequences, and the key it stands for; one that stands for none is
+// dropped whole.
 KeyDecoder::Step KeyDecoder::decode_control_sequence(std::string_view bytes, bool quiet) const {
   const bool is_csi = bytes[1] == '[';
+  // A whole sequence: its key, if it ends with a final byte.
+  const auto whole = [&](std::size_t length, bool ends_with_final) {
+    if (!ends_with_final) return Step{length, {}};
+    return Step{length, key_for_control_sequence(bytes.substr(0, length), family_)};
+  };
   std::size_t i = 2;
   if (is_csi && bytes.size() > 2 && bytes[2] == '[') {
     // The Linux console's ESC [ [ X: one byte more.
-    if (bytes.size() > 3) return {is_final(static_cast<unsigned char>(bytes[3])) ? 4u : 3u, {}};
+    if (bytes.size() > 3) {
+      const bool final = is_final(static_cast<unsigned char>(bytes[3]));
+      return whole(final ? 4 : 3, final);
+    }
   } else {
     // A CSI's parameter and intermediate bytes in any order: one out of
     // place (a parameter after an intermediate) makes it malformed, but it
@@ -374,12 +384,18 @@ KeyDecoder::Step KeyDecoder::decode_control_sequence(std::string_view bytes, boo
     while (i < bytes.size() &&
            (is_parameter(static_cast<unsigned char>(bytes[i])) ||
             (is_csi && is_intermediate(static_cast<unsigned char>(bytes[i]))))) {
+      // rxvt's Shift suffix: CSI n $ of a key ends at the $, which
+      // elsewhere is an intermediate byte.
+      if (is_csi && bytes[i] == '$' && i > 2 && bytes.find_first_not_of("0123456789", 2) == i) {
+        if (const Step key = whole(i + 1, true); key.key) return key;
+      }
       ++i;
     }
     if (i < bytes.size()) {
       // A final byte ends the sequence; any other byte cannot belong to it and
       // starts what comes next.
-      return {is_final(static_cast<unsigned char>(bytes[i])) ? i + 1 : i, {}};
+      const bool final = is_final(static_cast<unsigned char>(bytes[i]));
+      return whole(final ? i + 1 : i, final);
     }
   }
   // Too long to be a key: what has come is dropped, and the rest as it comes.

@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,12 +16,14 @@
 namespace host {
 
 // Bytes go in as they arrive, with the time they arrived; key codes come out
-// as soon as they are certain. An escape sequence is looked up whole in the
-// table; one that is not there is dropped whole, never typed as stray
-// characters: control sequences (CSI, SS3) by their syntax, control strings
-// (OSC, DCS, APC, PM, SOS: a terminal's replies) up to their ST (BEL ends an OSC too), in
-// their 7-bit and 8-bit (C1) forms, however they are split across reads
-// within the escape delay. Characters beyond ASCII are dropped whole too.
+// as soon as they are certain. A control sequence (CSI, SS3) is cut out by
+// its syntax and read by its grammar (key_for_control_sequence); where that
+// gives no key, terminfo's key strings are looked up. Whatever is no key is
+// dropped whole, never typed as stray characters: control sequences by
+// their syntax, control strings (OSC, DCS, APC, PM, SOS: a terminal's
+// replies) up to their ST (BEL ends an OSC too), in their 7-bit and 8-bit
+// (C1) forms, however they are split across reads within the escape delay.
+// Characters beyond ASCII are dropped whole too.
 //
 // An ESC in one write with a key after it is Alt with that key, as
 // terminals send it. An ESC that came alone waits the escape delay for the
@@ -51,14 +52,11 @@ class KeyDecoder {
   // apart, by a person, not written by the terminal as one key.
   static constexpr std::chrono::milliseconds typed_apart{10};
 
-  // Where two entries have the same bytes, the first one counts.
-  explicit KeyDecoder(const std::vector<KeySequence>& sequences,
+  // The keys of `family`'s terminals, and `terminfo`'s strings for what
+  // their grammar does not know; where two of those have the same bytes,
+  // the first one counts.
+  explicit KeyDecoder(TerminalFamily family, const std::vector<KeySequence>& terminfo = {},
                       std::chrono::milliseconds escape_delay = default_escape_delay);
-  // The built-in sequences of `family`, then `more` (terminfo's): made into
-  // the table only when the first escape sequence is looked up, so that
-  // building it is not on the way to the program's first frame.
-  KeyDecoder(TerminalFamily family, std::vector<KeySequence> more,
-             std::chrono::milliseconds escape_delay = default_escape_delay);
 
   // Bytes that arrived at `now`; returns the keys they complete.
   std::vector<std::uint16_t> feed(std::string_view bytes, Clock::time_point now);
@@ -119,15 +117,14 @@ class KeyDecoder {
   Step decode_high_byte(std::string_view bytes, bool quiet) const;
   Step decode_c1(std::string_view bytes, bool in_utf8, bool quiet) const;
   Step decode_c1_control_sequence(std::string_view bytes, char letter, bool quiet) const;
+  std::optional<Step> decode_terminfo_key(std::string_view bytes, bool quiet) const;
   Step discard(std::string_view bytes, bool quiet) const;
-  bool extends_to_table_entry(std::string_view bytes) const;
 
-  // The escape sequences sorted by their bytes, each once; copies of a
-  // decoder share it.
+  TerminalFamily family_;
+  // terminfo's escape sequences sorted by their bytes, each once; copies of
+  // a decoder share them.
   struct Table;
-  const Table& table() const;
-  mutable std::shared_ptr<const Table> table_;
-  std::function<std::shared_ptr<const Table>()> make_table_;
+  std::shared_ptr<const Table> terminfo_;
   std::chrono::milliseconds escape_delay_;
   std::string pending_;
   Discard discarding_ = Discard::nothing;

@@ -1,7 +1,7 @@
 #include "host/terminal/key_sequences.h"
 
+#include <algorithm>
 #include <array>
-#include <utility>
 
 #include "host/key_notation/key_names.h"
 #include "pc/keyboard_codes.h"
@@ -10,36 +10,28 @@ namespace host {
 
 namespace {
 
-constexpr std::string_view csi = "\x1B[";
-constexpr std::string_view ss3 = "\x1BO";
-
 namespace key = pc::key;
 
-// xterm's modifier parameters 2-16 (1 + Shift + 2 Alt + 4 Ctrl + 8 Meta).
-constexpr int first_modifier_parameter = 2, last_modifier_parameter = 16;
-
-// F1-F4 as SS3 P..S, and with modifiers as CSI 1;m P..S.
-constexpr std::string_view pf_finals = "PQRS";
+// The parameter m of xterm's modifiers: 1 + Shift + 2 Alt + 4 Ctrl + 8 Meta.
+constexpr int last_modifier_parameter = 16;
 
 // The VT220 numbers of CSI n ~ for F1-F20, as xterm, rxvt and the Linux
 // console send them.
 constexpr std::array<int, 20> vt_function_numbers = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21,
                                                      23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
 
-// rxvt's suffixes in place of ~: $ Shift, ^ Ctrl, @ Ctrl-Shift.
-struct RxvtSuffix {
-  char suffix;
+// What ends CSI n: ~, or one of rxvt's suffixes in its place, $ Shift, ^
+// Ctrl, @ Ctrl-Shift.
+struct NumberEnd {
+  char final;
   unsigned modifiers;
 };
-constexpr std::array<RxvtSuffix, 4> rxvt_suffixes = {{
+constexpr std::array<NumberEnd, 4> number_ends = {{
     {'~', 0},
     {'$', modifier::shift},
     {'^', modifier::ctrl},
     {'@', modifier::ctrl | modifier::shift},
 }};
-
-// The Linux console's F1-F5: ESC [ [ A .. E.
-constexpr std::string_view linux_console_finals = "ABCDE";
 
 // The grey cursor and editing keys, by their labels in the key table.
 constexpr const key::PcKey &key_up = key::labelled("Up"), &key_down = key::labelled("Down"),
@@ -49,7 +41,7 @@ constexpr const key::PcKey &key_up = key::labelled("Up"), &key_down = key::label
                            &key_page_up = key::labelled("PgUp"),
                            &key_page_down = key::labelled("PgDn");
 
-// Keys sent as CSI or SS3 and a final letter, with modifiers as CSI 1;m X.
+// Keys sent as CSI or SS3 and a final letter, with modifiers as CSI 1 ; m X.
 struct LetterKey {
   char final;
   const key::PcKey& key;
@@ -58,6 +50,8 @@ constexpr LetterKey letter_keys[] = {
     {'A', key_up},   {'B', key_down}, {'C', key_right},
     {'D', key_left}, {'H', key_home}, {'F', key_end},
 };
+// F1-F4 as SS3 P..S, and with modifiers as CSI 1 ; m P..S.
+constexpr std::string_view pf_finals = "PQRS";
 
 // Keys sent as CSI n ~ (1 and 4 by the Linux console and VT220s, 7 and 8 by
 // rxvt).
@@ -70,25 +64,46 @@ constexpr NumberedKey numbered_keys[] = {
     {5, key_page_up}, {6, key_page_down}, {7, key_home},   {8, key_end},
 };
 
-// rxvt's Shift-arrows (CSI a..d) and Ctrl-arrows (SS3 a..d).
-constexpr std::string_view rxvt_arrow_finals = "abcd";
-constexpr const key::PcKey* rxvt_arrows[] = {&key_up, &key_down, &key_right, &key_left};
-
-// The application keypad (SS3 p..y and friends) as the PC's keypad reports
-// its keys with Num Lock on: the digits are its keys with Shift.
-struct KeypadKey {
-  char final;
+// The forms that follow no rule, by their bytes after the ESC: the Linux
+// console's F1-F5, rxvt's Shift-arrows (CSI a..d, plain arrows on the PC)
+// and Ctrl-arrows (SS3 a..d), the application keypad (SS3 p..y and
+// friends, as the PC's keypad reports its keys with Num Lock on: the
+// digits are its keys with Shift), and Shift-Tab.
+struct Exception {
+  std::string_view bytes;
   key::Code key_code;
 };
-constexpr KeypadKey keypad_keys[] = {
-    {'p', *key::labelled("Keypad 0").shift}, {'q', *key::labelled("Keypad 1").shift},
-    {'r', *key::labelled("Keypad 2").shift}, {'s', *key::labelled("Keypad 3").shift},
-    {'t', *key::labelled("Keypad 4").shift}, {'u', *key::labelled("Keypad 5").shift},
-    {'v', *key::labelled("Keypad 6").shift}, {'w', *key::labelled("Keypad 7").shift},
-    {'x', *key::labelled("Keypad 8").shift}, {'y', *key::labelled("Keypad 9").shift},
-    {'m', *key::labelled("Keypad -").plain}, {'k', *key::labelled("Keypad +").plain},
-    {'j', *key::labelled("Keypad *").plain}, {'o', *key::labelled("Keypad /").plain},
-    {'n', *key::labelled("Keypad .").shift}, {'M', *key::labelled("Keypad Enter").plain},
+constexpr Exception exceptions[] = {
+    {"[[A", key::function(1)},
+    {"[[B", key::function(2)},
+    {"[[C", key::function(3)},
+    {"[[D", key::function(4)},
+    {"[[E", key::function(5)},
+    {"[a", *key_up.plain},
+    {"[b", *key_down.plain},
+    {"[c", *key_right.plain},
+    {"[d", *key_left.plain},
+    {"Oa", *key_up.ctrl},
+    {"Ob", *key_down.ctrl},
+    {"Oc", *key_right.ctrl},
+    {"Od", *key_left.ctrl},
+    {"Op", *key::labelled("Keypad 0").shift},
+    {"Oq", *key::labelled("Keypad 1").shift},
+    {"Or", *key::labelled("Keypad 2").shift},
+    {"Os", *key::labelled("Keypad 3").shift},
+    {"Ot", *key::labelled("Keypad 4").shift},
+    {"Ou", *key::labelled("Keypad 5").shift},
+    {"Ov", *key::labelled("Keypad 6").shift},
+    {"Ow", *key::labelled("Keypad 7").shift},
+    {"Ox", *key::labelled("Keypad 8").shift},
+    {"Oy", *key::labelled("Keypad 9").shift},
+    {"Om", *key::labelled("Keypad -").plain},
+    {"Ok", *key::labelled("Keypad +").plain},
+    {"Oj", *key::labelled("Keypad *").plain},
+    {"Oo", *key::labelled("Keypad /").plain},
+    {"On", *key::labelled("Keypad .").shift},
+    {"OM", *key::labelled("Keypad Enter").plain},
+    {"[Z", key::shift_tab},
 };
 
 // xterm's modifier bits as the BIOS ranks them; Meta counts as Alt.
@@ -99,10 +114,6 @@ key::Modifier bios_modifier(unsigned modifiers) {
 
 std::optional<std::uint16_t> editing_key(const key::PcKey& k, unsigned modifiers) {
   return k.with(bios_modifier(modifiers));
-}
-
-unsigned modifiers_of_parameter(int m) {
-  return static_cast<unsigned>(m - 1);
 }
 
 // The PC key of a VT220 function number's index (0 for F1) on this family of
@@ -119,79 +130,62 @@ std::optional<std::uint16_t> vt_function_key(std::size_t index, unsigned modifie
   return function_key(shifted, modifiers | modifier::shift);
 }
 
-// A sequence for a key combination that has a code; one that has none (the
-// BIOS ignores it) is left out and so dropped whole like any unknown one.
-void add_key(std::vector<KeySequence>& table, std::string bytes, std::optional<std::uint16_t> key) {
-  if (key) table.push_back({std::move(bytes), *key});
-}
-
-void add_xterm_modified(std::vector<KeySequence>& table, std::string_view prefix,
-                        std::string_view suffix, auto key_for_modifiers) {
-  for (int m = first_modifier_parameter; m <= last_modifier_parameter; ++m) {
-    add_key(table, std::string(prefix) + std::to_string(m) + std::string(suffix),
-            key_for_modifiers(modifiers_of_parameter(m)));
-  }
-}
-
-void add_function_keys(std::vector<KeySequence>& table, TerminalFamily family) {
-  for (std::size_t i = 0; i < pf_finals.size(); ++i) {
-    const int f = static_cast<int>(i) + 1;
-    const std::string final(1, pf_finals[i]);
-    auto key = [f](unsigned mods) { return function_key(f, mods); };
-    table.push_back({std::string(ss3) + final, key(0)});
-    add_xterm_modified(table, std::string(csi) + "1;", final, key);
-    add_xterm_modified(table, std::string(ss3) + "1;", final, key);
-    // Konsole's older form ESC O m P, with one digit.
-    for (int m = first_modifier_parameter; m <= 9; ++m) {
-      table.push_back(
-          {std::string(ss3) + std::to_string(m) + final, key(modifiers_of_parameter(m))});
+// A sequence's numeric parameters: none, one or two, each a number or
+// left out (0 here, which no key's number is). Nothing for more, or for
+// anything but digits and separators (a private mark such as ?, a
+// sub-parameter after :), which no key has.
+struct Parameters {
+  int count = 0;
+  std::array<int, 2> values{};
+};
+std::optional<Parameters> read_parameters(std::string_view bytes) {
+  // Larger numbers are no key's; reading stops before they overflow.
+  constexpr int too_large = 1000;
+  Parameters p;
+  if (bytes.empty()) return p;
+  p.count = 1;
+  for (const char c : bytes) {
+    if (c == ';') {
+      if (p.count == static_cast<int>(p.values.size())) return std::nullopt;
+      ++p.count;
+    } else if (c >= '0' && c <= '9') {
+      int& value = p.values[static_cast<std::size_t>(p.count - 1)];
+      value = std::min(value * 10 + (c - '0'), too_large);
+    } else {
+      return std::nullopt;
     }
   }
+  return p;
+}
+
+// The modifiers of xterm's parameter m; left out, none.
+std::optional<unsigned> modifiers_of_parameter(int m) {
+  if (m == 0) return 0;
+  if (m > last_modifier_parameter) return std::nullopt;
+  return static_cast<unsigned>(m - 1);
+}
+
+// CSI n ~ (or rxvt's suffix) with `modifiers`: a VT220 function key or an
+// editing key.
+std::optional<std::uint16_t> numbered_key(int number, unsigned modifiers, TerminalFamily family) {
   for (std::size_t i = 0; i < vt_function_numbers.size(); ++i) {
-    const std::string number = std::string(csi) + std::to_string(vt_function_numbers[i]);
-    for (const RxvtSuffix& s : rxvt_suffixes) {
-      if (auto key = vt_function_key(i, s.modifiers, family)) {
-        table.push_back({number + s.suffix, *key});
-      }
-    }
-    for (int m = first_modifier_parameter; m <= last_modifier_parameter; ++m) {
-      if (auto key = vt_function_key(i, modifiers_of_parameter(m), family)) {
-        table.push_back({number + ';' + std::to_string(m) + '~', *key});
-      }
-    }
-  }
-  for (std::size_t i = 0; i < linux_console_finals.size(); ++i) {
-    table.push_back({std::string(csi) + '[' + linux_console_finals[i],
-                     function_key(static_cast<int>(i) + 1, 0)});
-  }
-}
-
-void add_editing_keys(std::vector<KeySequence>& table) {
-  for (const LetterKey& k : letter_keys) {
-    const std::string final(1, k.final);
-    add_key(table, std::string(csi) + final, k.key.plain);
-    add_key(table, std::string(ss3) + final, k.key.plain);
-    add_xterm_modified(table, std::string(csi) + "1;", final,
-                       [&](unsigned mods) { return editing_key(k.key, mods); });
+    if (vt_function_numbers[i] == number) return vt_function_key(i, modifiers, family);
   }
   for (const NumberedKey& k : numbered_keys) {
-    const std::string number = std::string(csi) + std::to_string(k.number);
-    for (const RxvtSuffix& s : rxvt_suffixes) {
-      add_key(table, number + s.suffix, editing_key(k.key, s.modifiers));
-    }
-    add_xterm_modified(table, number + ';', "~",
-                       [&](unsigned mods) { return editing_key(k.key, mods); });
+    if (k.number == number) return editing_key(k.key, modifiers);
   }
-  for (std::size_t i = 0; i < rxvt_arrow_finals.size(); ++i) {
-    add_key(table, std::string(csi) + rxvt_arrow_finals[i], rxvt_arrows[i]->plain);
-    add_key(table, std::string(ss3) + rxvt_arrow_finals[i],
-            editing_key(*rxvt_arrows[i], modifier::ctrl));
-  }
-  table.push_back({std::string(csi) + 'Z', key::shift_tab});
+  return std::nullopt;
 }
 
-void add_keypad(std::vector<KeySequence>& table) {
-  for (const KeypadKey& k : keypad_keys) table.push_back({std::string(ss3) + k.final, k.key_code});
+// A final letter's key with `modifiers`: F1-F4 or a cursor or editing key.
+std::optional<std::uint16_t> letter_key(char final, unsigned modifiers) {
+  if (const std::size_t f = pf_finals.find(final); f != std::string_view::npos) {
+    return function_key(static_cast<int>(f) + 1, modifiers);
+  }
+  for (const LetterKey& k : letter_keys) {
+    if (k.final == final) return editing_key(k.key, modifiers);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -223,12 +217,38 @@ TerminalFamily family_for_term(std::string_view term) {
   return TerminalFamily::standard;
 }
 
-std::vector<KeySequence> builtin_key_sequences(TerminalFamily family) {
-  std::vector<KeySequence> table;
-  add_function_keys(table, family);
-  add_editing_keys(table);
-  add_keypad(table);
-  return table;
+std::optional<std::uint16_t> key_for_control_sequence(std::string_view sequence,
+                                                      TerminalFamily family) {
+  if (sequence.size() < 3) return std::nullopt;
+  const std::string_view after_escape = sequence.substr(1);
+  for (const Exception& e : exceptions) {
+    if (e.bytes == after_escape) return e.key_code;
+  }
+  const bool is_csi = sequence[1] == '[';
+  const char final = sequence.back();
+  const std::optional<Parameters> p = read_parameters(sequence.substr(2, sequence.size() - 3));
+  if (!p) return std::nullopt;
+  const int first = p->values[0], second = p->values[1];
+  for (const NumberEnd& end : number_ends) {
+    if (final != end.final || !is_csi || first == 0) continue;
+    // CSI n ~ and CSI n ; m ~; rxvt's suffixes have no m.
+    if (p->count == 1) return numbered_key(first, end.modifiers, family);
+    if (end.final != '~') return std::nullopt;
+    const std::optional<unsigned> modifiers = modifiers_of_parameter(second);
+    return modifiers ? numbered_key(first, *modifiers, family) : std::nullopt;
+  }
+  // CSI X, CSI 1 ; m X; SS3 X, SS3 1 ; m X and Konsole's SS3 m X. A CSI
+  // whose first number is another (a cursor position report, CSI 3 ; 7 R)
+  // is no key.
+  std::optional<unsigned> modifiers;
+  if (p->count == 0) {
+    modifiers = 0;
+  } else if (p->count == 2 && first <= 1) {
+    modifiers = modifiers_of_parameter(second);
+  } else if (p->count == 1 && (first <= 1 || !is_csi)) {
+    modifiers = modifiers_of_parameter(first);
+  }
+  return modifiers ? letter_key(final, *modifiers) : std::nullopt;
 }
 
 std::optional<std::uint16_t> terminfo_function_key(int n) {

@@ -1,16 +1,18 @@
-// What terminals send for the keys of the PC keyboard: byte sequences and the
-// BIOS key codes they stand for. The table is data; the decoder only looks
-// sequences up in it.
+// What terminals send for the keys of the PC keyboard, and the BIOS key codes
+// they stand for: a control sequence read by its grammar (its parameters,
+// final byte and modifier mask), with a short table for the forms that
+// follow no rule, and the key of a single byte. The decoder cuts the
+// sequences out of the bytes; terminfo's strings it looks up itself.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace host {
 
+// A key's bytes as terminfo has them, and the key.
 struct KeySequence {
   std::string bytes;
   std::uint16_t key_code;
@@ -47,10 +49,18 @@ std::optional<std::uint16_t> with_alt(std::uint16_t key_code);
 enum class TerminalFamily { standard, f11_is_shift_f1 };
 TerminalFamily family_for_term(std::string_view term);
 
-// Everything calbrix decodes whatever terminfo says: the xterm encoding, the
-// older SS3 forms, rxvt, the Linux console, the application keypad, cursor
-// and editing keys, and Shift-Tab.
-std::vector<KeySequence> builtin_key_sequences(TerminalFamily family);
+// The key that a whole control sequence stands for, whatever terminfo says;
+// nothing where it is none. `sequence` is ESC, [ (CSI) or O (SS3), the
+// parameter bytes, the intermediate bytes and the final byte, as the
+// decoder cuts it out: the Linux console's ESC [ [ X holds one byte more,
+// and rxvt's CSI n $ ends at its $. The forms: xterm's CSI 1 ; m X and
+// CSI n ; m ~ (m is 1 + the modifier mask: 1 Shift, 2 Alt, 4 Ctrl, 8 Meta);
+// SS3 X, SS3 1 ; m X and Konsole's SS3 m X; the VT220 function and editing
+// keys as CSI n ~, with rxvt's $ (Shift), ^ (Ctrl) and @ (Ctrl-Shift) in
+// place of the ~; and from a short table, the Linux console's F1-F5,
+// rxvt's modified arrows, the application keypad and Shift-Tab.
+std::optional<std::uint16_t> key_for_control_sequence(std::string_view sequence,
+                                                      TerminalFamily family);
 
 // The PC key that terminfo's function key kfN stands for by its convention
 // (kf1-kf12 plain, kf13-24 Shift, kf25-36 Ctrl, kf37-48 Ctrl-Shift, kf49-60

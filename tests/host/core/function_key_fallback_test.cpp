@@ -120,7 +120,7 @@ std::string names(const std::vector<std::uint16_t>& keys) {
 std::vector<std::uint16_t> in_the_terminal(const Timed& c) {
   using Clock = test_support::TerminalKeys::Clock;
   const Clock::time_point t0{std::chrono::seconds(1000)};
-  test_support::TerminalKeys decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+  test_support::TerminalKeys decoder(host::TerminalFamily::standard);
   std::vector<std::uint16_t> out;
   const auto add = [&](const std::vector<std::uint16_t>& more) {
     out.insert(out.end(), more.begin(), more.end());

@@ -3,8 +3,10 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,7 +75,7 @@ class DecodeTest : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTest, GivesTheKeyCodes) {
   const DecodeCase& c = GetParam();
-  TerminalKeys decoder(host::builtin_key_sequences(c.family));
+  TerminalKeys decoder(c.family);
   EXPECT_EQ(names(decode_all(decoder, c.bytes)), names(c.keys));
 }
 
@@ -194,6 +196,18 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"a key after a known one", esc + "[1;2Px", {0x5400, 0x2D78}},
         DecodeCase{"an ESC ends a broken sequence", esc + "[1" + esc + "OP", {0x3B00}},
         DecodeCase{"a long garbage sequence", esc + "[" + std::string(100, '1') + "~a", {0x1E61}},
+        // the grammar's forms beyond the common ones, and what it reads as none
+        DecodeCase{"xterm's modifier 1 is none", esc + "[1;1P" + esc + "[15;1~", {0x3B00, 0x3F00}},
+        DecodeCase{"SS3 with xterm's modifiers on an arrow", esc + "O1;5A", {0x8D00}},
+        DecodeCase{"CSI P is F1 as SS3 P is", esc + "[P", {0x3B00}},
+        DecodeCase{"a modifier beyond Meta is none", esc + "[1;17P" + esc + "[15;17~", {}},
+        DecodeCase{"three numbers are none", esc + "[15;2;1~", {}},
+        DecodeCase{"a sub-parameter is none", esc + "[1;5:3P", {}},
+        DecodeCase{"a private mark is none", esc + "[?1;2P", {}},
+        DecodeCase{"a number no key has", esc + "[16~" + esc + "[9;2~", {}},
+        DecodeCase{"rxvt's $ ends a key's number", esc + "[2$x", {0x5200, 0x2D78}},
+        DecodeCase{"after another number $ is an intermediate byte", esc + "[99$x5", {0x0635}},
+        DecodeCase{"rxvt's suffixes take no modifier", esc + "[11;5^", {}},
         DecodeCase{"a stream of unknown sequences",
                    esc + "[31;1;2;3x" + esc + "O9z" + esc + "[[Z" + esc + "[>0;1c" + "5",
                    {0x0635}},
@@ -292,8 +306,68 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// One line of key_sequences.txt: the bytes, the key, and the families it
+// holds for.
+struct KnownSequence {
+  std::string line, bytes;
+  std::optional<std::uint16_t> key;
+  std::vector<host::TerminalFamily> families;
+};
+
+// The bytes written with \e for ESC, \\ for a backslash, \xNN for any byte.
+std::string unescaped(const std::string& written) {
+  std::string bytes;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (written[i] != '\\' || i + 1 == written.size()) {
+      bytes += written[i];
+    } else if (written[i + 1] == 'e') {
+      bytes += '\x1B';
+      ++i;
+    } else if (written[i + 1] == 'x' && i + 3 < written.size()) {
+      bytes += static_cast<char>(std::stoi(written.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else {
+      bytes += written[++i];
+    }
+  }
+  return bytes;
+}
+
+std::vector<KnownSequence> known_sequences() {
+  std::vector<KnownSequence> known;
+  std::ifstream file(CALBRIX_KEY_SEQUENCES);
+  for (std::string line; std::getline(file, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string bytes, key, family;
+    fields >> bytes >> key >> family;
+    KnownSequence k{line, unescaped(bytes), host::parse_key_name(key), {}};
+    if (family != "f11_is_shift_f1") k.families.push_back(host::TerminalFamily::standard);
+    if (family != "standard") k.families.push_back(f11_is_shift_f1);
+    known.push_back(k);
+  }
+  return known;
+}
+
+// Every form a terminal sends for a PC key, read by the grammar and its
+// short table of exceptions, gives the key it gave when the decoder
+// looked every sequence up in a table of them: the same table, as data.
+TEST(KeyDecoder, EveryKnownSequenceGivesItsKey) {
+  const std::vector<KnownSequence> known = known_sequences();
+  ASSERT_FALSE(known.empty()) << "no sequences read from " << CALBRIX_KEY_SEQUENCES;
+  for (const KnownSequence& k : known) {
+    SCOPED_TRACE(k.line);
+    ASSERT_TRUE(k.key) << "not a key name";
+    for (const host::TerminalFamily family : k.families) {
+      KeyDecoder decoder(family);
+      EXPECT_EQ(names(decode_all(decoder, k.bytes)), host::key_name(*k.key))
+          << (family == f11_is_shift_f1 ? "f11_is_shift_f1" : "standard");
+    }
+  }
+}
+
 TEST(KeyDecoder, ASequenceSplitAcrossReadsIsOneKey) {
-  KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+  KeyDecoder decoder(host::TerminalFamily::standard);
   EXPECT_EQ(names(decoder.feed(esc + "[1;", t0)), names({}));
   EXPECT_EQ(names(decoder.feed("2P", t0 + milliseconds(5))), "S-F1");
 }
@@ -301,7 +375,7 @@ TEST(KeyDecoder, ASequenceSplitAcrossReadsIsOneKey) {
 TEST(KeyDecoder, ALoneEscResolvesAfterTheEscapeDelay) {
   for (const milliseconds delay : {KeyDecoder::default_escape_delay, milliseconds(25)}) {
     SCOPED_TRACE(delay.count());
-    KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard), delay);
+    KeyDecoder decoder(host::TerminalFamily::standard, {}, delay);
     EXPECT_EQ(names(decoder.feed(esc, t0)), names({}));
     ASSERT_TRUE(decoder.deadline());
     EXPECT_EQ(*decoder.deadline(), t0 + delay);
@@ -362,7 +436,7 @@ TEST(KeyDecoder, HandTypedFallbacksWithinTheEscapeDelayGiveFunctionKeys) {
   };
   for (const Typing& c : cases) {
     SCOPED_TRACE(c.what);
-    TerminalKeys decoder(host::builtin_key_sequences(host::TerminalFamily::standard), c.delay);
+    TerminalKeys decoder(host::TerminalFamily::standard, {}, c.delay);
     EXPECT_EQ(names(typed(decoder, c.bytes)), c.keys);
   }
 }
@@ -370,13 +444,13 @@ TEST(KeyDecoder, HandTypedFallbacksWithinTheEscapeDelayGiveFunctionKeys) {
 // Esc typed twice by hand: the first is the Esc key, the second begins the
 // function key. Written at one moment, ESC ESC is Alt with the key after it.
 TEST(KeyDecoder, AnEscTypedBeforeAnotherIsTheEscKeyAtOnce) {
-  TerminalKeys decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+  TerminalKeys decoder(host::TerminalFamily::standard);
   EXPECT_EQ(
       names(typed(decoder,
                   {{milliseconds(0), esc}, {milliseconds(300), esc}, {milliseconds(600), "1"}})),
       "Esc F1");
 
-  TerminalKeys split(host::builtin_key_sequences(host::TerminalFamily::standard));
+  TerminalKeys split(host::TerminalFamily::standard);
   EXPECT_EQ(names(split.feed(esc, t0)), names({}));
   EXPECT_EQ(names(split.feed(esc + "OP", t0)), "A-F1");
   EXPECT_EQ(names(typed(split, {{milliseconds(0), esc}, {milliseconds(200), esc}})), "Esc Esc");
@@ -384,7 +458,7 @@ TEST(KeyDecoder, AnEscTypedBeforeAnotherIsTheEscKeyAtOnce) {
 
 // A terminal's sequence split across writes within the escape delay.
 TEST(KeyDecoder, ASequenceSplitWithinTheEscapeDelayIsOneKey) {
-  KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+  KeyDecoder decoder(host::TerminalFamily::standard);
   EXPECT_EQ(names(typed(decoder, {{milliseconds(0), esc + "[1"}, {milliseconds(150), "5~"}})),
             "F5");
 }
@@ -435,7 +509,7 @@ TEST(KeyDecoder, EveryFormSplitAnywhereGivesWhatItGivesWhole) {
   for (const auto& [bytes, expected] : forms) {
     for (std::size_t at = 1; at < bytes.size(); ++at) {
       SCOPED_TRACE(testing::PrintToString(bytes) + " split at " + std::to_string(at));
-      TerminalKeys decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+      TerminalKeys decoder(host::TerminalFamily::standard);
       const milliseconds later = KeyDecoder::default_escape_delay / 2;
       EXPECT_EQ(names(typed(decoder, {{milliseconds(0), bytes.substr(0, at)},
                                       {later, bytes.substr(at)},
@@ -446,28 +520,23 @@ TEST(KeyDecoder, EveryFormSplitAnywhereGivesWhatItGivesWhole) {
 }
 
 TEST(KeyDecoder, FinishResolvesWhatIsPending) {
-  KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+  KeyDecoder decoder(host::TerminalFamily::standard);
   decoder.feed("a" + esc + "[1;", t0);
   EXPECT_EQ(names(decoder.finish()), names({}));
   decoder.feed(esc, t0);
   EXPECT_EQ(names(decoder.finish()), "Esc");
 }
 
-// Given whole, or as the terminal host gives it (the built-in table made
-// when first needed, terminfo's keys after it).
-TEST(KeyDecoder, TerminfoSequencesAddToTheTableWithoutOverriding) {
+// terminfo's strings give keys where the grammar gives none; where it gives
+// one, that one stays.
+TEST(KeyDecoder, TerminfoSequencesAddToTheGrammarWithoutOverriding) {
   const std::vector<host::KeySequence> terminfo = {
       {esc + "OP", 0x1234},   // already known: F1 stays
       {esc + "[[F", 0x4000},  // new
       {esc + "[[F", 0x4100},  // the first of two counts
   };
-  std::vector<host::KeySequence> table =
-      host::builtin_key_sequences(host::TerminalFamily::standard);
-  table.insert(table.end(), terminfo.begin(), terminfo.end());
-  KeyDecoder whole(table);
-  KeyDecoder lazy(host::TerminalFamily::standard, terminfo);
-  EXPECT_EQ(names(decode_all(whole, esc + "OP" + esc + "[[F")), "F1 F6");
-  EXPECT_EQ(names(decode_all(lazy, esc + "OP" + esc + "[[F")), "F1 F6");
+  KeyDecoder decoder(host::TerminalFamily::standard, terminfo);
+  EXPECT_EQ(names(decode_all(decoder, esc + "OP" + esc + "[[F")), "F1 F6");
 }
 
 TEST(KeyDecoder, TerminfoFunctionKeysFollowTheConvention) {

@@ -133,7 +133,7 @@ std::optional<std::string> xterm_bytes(std::string_view label, key::Modifier m) 
 }
 
 std::vector<key::Code> decoded(const std::string& bytes) {
-  host::KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+  host::KeyDecoder decoder(host::TerminalFamily::standard);
   const auto t0 = host::KeyDecoder::Clock::time_point{std::chrono::seconds(1000)};
   std::vector<key::Code> keys = decoder.feed(bytes, t0);
   const std::vector<key::Code> more = decoder.resolve(t0 + host::KeyDecoder::default_escape_delay);

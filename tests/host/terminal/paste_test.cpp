@@ -44,7 +44,7 @@ class PasteTest : public testing::TestWithParam<PasteCase> {};
 
 TEST_P(PasteTest, GivesTheTypedAndThePastedKeys) {
   const PasteCase& c = GetParam();
-  KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+  KeyDecoder decoder(host::TerminalFamily::standard);
   Keys typed, pasted;
   auto now = t0;
   for (const std::string& bytes : c.reads) {
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 // decoder holding any back; a second of quiet ends it, and keys are keys
 // again.
 TEST(Paste, ThatNeverEndsHoldsNothingBackAndEndsWhenQuiet) {
-  KeyDecoder decoder(host::builtin_key_sequences(host::TerminalFamily::standard));
+  KeyDecoder decoder(host::TerminalFamily::standard);
   EXPECT_TRUE(decoder.feed(start, t0).empty());
   const std::string chunk(4096, '5');
   auto now = t0;

@@ -215,7 +215,7 @@ TEST(ChartKeys, F11AndF12AreShiftF1AndShiftF2WhereTheySendTheirBytes) {
   for (const Case& c :
        {Case{"xterm-256color", host::key_name(pc::key::f(12))},
         Case{"rxvt-unicode-256color", "S-F2"}, Case{"linux", "S-F2"}, Case{"putty", "S-F2"}}) {
-    host::KeyDecoder decoder(host::builtin_key_sequences(host::family_for_term(c.term)));
+    host::KeyDecoder decoder(host::family_for_term(c.term));
     const host::KeyDecoder::Clock::time_point t0{};
     const auto keys = decoder.feed(tilde(24), t0);
     ASSERT_EQ(keys.size(), 1u) << c.term;
