@@ -133,6 +133,14 @@ std::vector<std::uint16_t> KeyDecoder::feed(std::string_view bytes, Clock::time_
     pending_.clear();
     keys.push_back(escape_key);
   }
+  // An ESC and a modifier letter whose write has ended are Alt with the
+  // letter: what comes now was typed after them.
+  if (!in_paste_ && now - last_byte_ >= typed_apart && waits_for_its_write()) {
+    write_ended_ = true;
+    const std::vector<std::uint16_t> alt = decode(false);
+    write_ended_ = false;
+    keys.insert(keys.end(), alt.begin(), alt.end());
+  }
   pending_.append(bytes);
   last_byte_ = now;
   const std::vector<std::uint16_t> decoded = decode(false);
@@ -142,7 +150,18 @@ std::vector<std::uint16_t> KeyDecoder::feed(std::string_view bytes, Clock::time_
 
 std::vector<std::uint16_t> KeyDecoder::resolve(Clock::time_point now) {
   end_paste_if_quiet(now);
-  return decode(now - last_byte_ >= escape_delay_);
+  write_ended_ = now - last_byte_ >= typed_apart;
+  std::vector<std::uint16_t> keys = decode(now - last_byte_ >= escape_delay_);
+  write_ended_ = false;
+  return keys;
+}
+
+// ESC and s, c or a, and nothing after them yet: in the same write a digit
+// makes the fallback's function key (a macro's Esc s 1); a write that ends
+// there is Alt with the letter (kitty's Alt-s).
+bool KeyDecoder::waits_for_its_write() const {
+  return discarding_ == Discard::nothing && pending_.size() == 2 && pending_[0] == escape &&
+         match_fallback(pending_.substr(1), true).kind == FallbackMatch::Kind::undecided;
 }
 
 std::vector<std::uint16_t> KeyDecoder::finish() {
@@ -163,6 +182,7 @@ void KeyDecoder::end_paste_if_quiet(Clock::time_point now) {
 std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
   if (in_paste_) return last_byte_ + paste_timeout;
   if (pending_.empty()) return std::nullopt;
+  if (waits_for_its_write()) return last_byte_ + typed_apart;
   return last_byte_ + escape_delay_;
 }
 
@@ -355,6 +375,10 @@ KeyDecoder::Step KeyDecoder::decode_escape(std::string_view bytes, bool quiet) c
   // makes into the function key. ESC and any other key in one write is Alt
   // with that key, as terminals send it (ESC s is Alt-s).
   if (begins_fallback(bytes.substr(1))) return {1, escape_key};
+  if (bytes.size() == 2 && !quiet && !write_ended_ &&
+      match_fallback(bytes.substr(1), true).kind == FallbackMatch::Kind::undecided) {
+    return {};  // the digit may be in the rest of the write
+  }
   // ESC before a byte beyond ASCII: only the ESC goes here.
   if (c >= 0x80) return {1, std::nullopt};
   return {2, alt_key_for_byte(c)};

@@ -125,7 +125,12 @@ class KeyDecoder {
   // a decoder share them.
   struct Table;
   std::shared_ptr<const Table> terminfo_;
+  bool waits_for_its_write() const;
+
   std::chrono::milliseconds escape_delay_;
+  // Set while what is pending is decoded knowing that its write has ended
+  // (typed_apart has passed since its last byte).
+  bool write_ended_ = false;
   std::string pending_;
   Discard discarding_ = Discard::nothing;
   Clock::time_point last_byte_{};

@@ -433,6 +433,18 @@ TEST(KeyDecoder, HandTypedFallbacksWithinTheEscapeDelayGiveFunctionKeys) {
        standard,
        {{milliseconds(0), esc + "x"}},
        "A-x"},
+      {"a modifier in the same write is Alt with it",
+       standard,
+       {{milliseconds(0), esc + "s"}},
+       "A-s"},
+      {"a modifier in the same write, then a digit typed",
+       standard,
+       {{milliseconds(0), esc + "s"}, {milliseconds(300), "1"}},
+       "A-s 1"},
+      {"a write of Esc s 1 split at the same moment",
+       standard,
+       {{milliseconds(0), esc + "s"}, {milliseconds(0), "1"}},
+       "S-F1"},
   };
   for (const Typing& c : cases) {
     SCOPED_TRACE(c.what);
