@@ -183,10 +183,6 @@
     return value.toString(base === '08' ? 8 : 16).toUpperCase();
   }
 
-  function hex(value) {
-    return value.toString(16).toUpperCase().padStart(8, '0');
-  }
-
   function currentSnapshot() {
     if (!program) return null;
     const text = program.UTF8ToString(program._calbrix_snapshot());
@@ -483,10 +479,8 @@
 
   document.getElementById('copy').addEventListener('click', () => {
     if (!program) return;
-    const shot = currentSnapshot();
-    if (!shot || !shot.registers) return;
-    toClipboard(shot.registers.map((value, i) => `R${i + 1} ${hex(value)}`).join('\n'),
-                'The registers');
+    const text = program.UTF8ToString(program._calbrix_registers_text());
+    if (text) toClipboard(text, 'The registers');
   });
 
   // The address of this session: the page with the keys typed so far.

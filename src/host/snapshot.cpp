@@ -148,6 +148,18 @@ void append_json(const pc::Machine& machine, bool ended, const ProgramRegisters*
 
 }  // namespace
 
+std::string registers_to_copy(const ProgramRegisters& registers) {
+  std::string text;
+  for (int r = 0; r < 3; ++r) {
+    if (r > 0) text += '\n';
+    text += 'R';
+    text += static_cast<char>('1' + r);
+    text += ' ';
+    append_digits(registers.registers[r], 16, 8, text);
+  }
+  return text;
+}
+
 void append_snapshot(const pc::Machine& machine, SnapshotFormat format, bool ended,
                      const ProgramRegisters* registers, std::string& out) {
   switch (format) {

@@ -21,6 +21,10 @@ struct ProgramRegisters {
   std::uint32_t divisions_by_zero = 0;
 };
 
+// The registers as they are copied to the clipboard (the terminal's copy
+// key, the page's Copy): `R1 DEADBEEF`, a line each, in hexadecimal.
+std::string registers_to_copy(const ProgramRegisters& registers);
+
 // Appends one snapshot of the displayed page, cursor and beep count to `out`.
 //
 // text: 25 lines of 80 code page 437 glyphs in UTF-8, then

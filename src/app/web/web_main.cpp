@@ -86,6 +86,7 @@ std::string session;
 std::string replay_message;
 std::string paste_notice;
 std::string companion_text;
+std::string registers_text;
 host::Companion companion;
 std::string text_buffer;
 // The steps of a "#keys=" link, for the next run.
@@ -238,6 +239,13 @@ EMSCRIPTEN_KEEPALIVE const char* calbrix_entry_line() {
     }
   }
   return entry_text.c_str();
+}
+
+// The registers as the Copy button puts them on the clipboard, the same
+// text as the terminal's copy key.
+EMSCRIPTEN_KEEPALIVE const char* calbrix_registers_text() {
+  registers_text = machine ? host::registers_to_copy(app::program_registers()) : "";
+  return registers_text.c_str();
 }
 
 // What the companion says now (host/core/companion.h): what is true now on

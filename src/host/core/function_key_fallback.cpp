@@ -17,6 +17,9 @@ std::optional<int> function_number(char c) {
 }
 
 constexpr char screenshot_letter = 'p';
+// Esc y: F11, the copy key of the hosts that copy the registers (the PC's
+// program never reads F11, which its BIOS calls drop).
+constexpr char copy_letter = 'y';
 
 // The modifier letters, in either case.
 std::optional<Modifier> fallback_modifier(char c) {
@@ -50,6 +53,7 @@ FallbackMatch match_fallback(std::string_view typed, bool window_open) {
   if (auto number = function_number(typed[0])) return function_key(1, *number, Modifier::plain);
   // Lower case only: ESC P starts a terminal's DCS string.
   if (typed[0] == screenshot_letter) return function_key(1, 12, Modifier::plain);
+  if (typed[0] == copy_letter) return function_key(1, 11, Modifier::plain);
   if (auto modifier = fallback_modifier(typed[0])) {
     if (typed.size() == 1) return undecided_or_none(window_open);
     if (auto number = function_number(typed[1])) return function_key(2, *number, *modifier);

@@ -3,7 +3,8 @@
 // Esc, then a digit, is F1-F9 (0 is F10); Esc, then s, c or a, then a
 // digit, is that function key with Shift, Ctrl or Alt; Esc, then p, is
 // F12, the screenshot key of the hosts that take screenshots, for the
-// terminals where F12 is another key or none. Each key counts when it
+// terminals where F12 is another key or none; Esc, then y, is F11, the
+// copy key of the hosts that copy the registers. Each key counts when it
 // follows the one before within the window. One rule for every front end: the terminal
 // applies it to the bytes it reads, the web page to its keystrokes, so the
 // same keys typed at the same moments give the PC the same keystrokes.

@@ -64,6 +64,9 @@ bool continues_escape(char c) {
 // of a whole function key of the fallback (a digit; p; s, c or a and a
 // digit).
 bool begins_fallback(std::string_view typed) {
+  // Esc y, the copy key, counts only typed apart: in one write ESC y is
+  // Alt-Y, a key the program's capture reads.
+  if (!typed.empty() && typed[0] == 'y') return false;
   return match_fallback(typed, false).kind == FallbackMatch::Kind::function_key;
 }
 

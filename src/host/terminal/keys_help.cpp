@@ -85,7 +85,9 @@ std::string terminal_keys_help(KeyChartName chart_name) {
       "Which register each key reads and writes: man calbrix, section REGISTERS.\n"
       "F12, or Esc and then p, writes a screenshot of the PC's screen as a PNG\n"
       "(see --shot-dir); where F12 sends Shift-F2's bytes (urxvt, the Linux\n"
-      "console), only Esc p does.\n";
+      "console), only Esc p does. F11, or Esc and then y typed after it, copies\n"
+      "the registers in hexadecimal to the clipboard, where the terminal takes\n"
+      "OSC 52.\n";
   return out;
 }
 

@@ -67,10 +67,18 @@ class TerminalHost final : public pc::Host {
                                [this](const std::string& notice) { screen_.say(notice); });
     // F12 is the host's screenshot key, which the PC never sees (its BIOS
     // would drop the key anyway).
+    // F11 (Esc y) copies the registers to the clipboard, for the same reason.
     input_.arrival().on_key([this](std::uint16_t key) {
-      if (key != pc::key::f(12) || !machine_) return true;
-      screen_.say(take_screenshot(*machine_, options_.shot_dir, std::time(nullptr)));
-      return false;
+      if (key == pc::key::f(12) && machine_) {
+        screen_.say(take_screenshot(*machine_, options_.shot_dir, std::time(nullptr)));
+        return false;
+      }
+      if (key == pc::key::f(11) && options_.registers) {
+        screen_.copy_to_clipboard(registers_to_copy(options_.registers()));
+        screen_.say("R1 R2 R3 sent to the clipboard (where the terminal takes OSC 52)");
+        return false;
+      }
+      return true;
     });
   }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/core/companion.h"
+#include "host/snapshot.h"
 #include "host/terminal/key_decoder.h"
 #include "pc/machine.h"
 
@@ -28,6 +29,8 @@ struct TerminalOptions {
   // What the program reports of itself, for the key bar and the title to
   // say what is true now; none: they show the keys to know.
   std::function<ProgramActivity()> activity;
+  // The registers, for the copy key (F11, Esc y); none: no copy.
+  std::function<ProgramRegisters()> registers;
 };
 
 // Runs the program (the callable, given the Machine to bind to) on a Machine

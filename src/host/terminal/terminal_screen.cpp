@@ -388,6 +388,33 @@ void TerminalScreen::leave_picture(std::span<const std::uint8_t> page,
   wait_for_owed();
 }
 
+namespace {
+
+std::string base64(std::string_view bytes) {
+  static constexpr char digits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t group = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+      out += k <= n ? digits[(group >> (18 - 6 * k)) & 0x3F] : '=';
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void TerminalScreen::copy_to_clipboard(std::string_view text) {
+  if (!open_ || gone_) return;
+  // The clipboard selection ("c"), the text in base64, ended by ST.
+  send("\x1B]52;c;" + base64(text) + "\x1B\\");
+}
+
 std::vector<KeySequence> TerminalScreen::terminfo_key_sequences() const {
   std::vector<KeySequence> keys;
   for (int n = 1; n <= terminfo_function_keys; ++n) {

@@ -73,6 +73,9 @@ class TerminalScreen {
   // a stop from outside, the shell has put back its own.
   bool modes_kept() const;
   void bell();
+  // Puts `text` on the system clipboard through the terminal (OSC 52),
+  // where the terminal allows it: no terminal says whether it did.
+  void copy_to_clipboard(std::string_view text);
 
   // Gives the terminal back while the process is stopped, and takes it again.
   void suspend();

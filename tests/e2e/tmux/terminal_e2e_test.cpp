@@ -699,6 +699,31 @@ TEST_F(TerminalTest, TheKeyBarSaysWhatTheEntryWaitsFor) {
   EXPECT_EQ(calbrix.wait_to_show(snapshots[1]), "");
 }
 
+// Esc y (or F11) copies the registers through OSC 52, which tmux takes
+// into a buffer with set-clipboard on; the key bar says what was sent.
+TEST_F(TerminalTest, TheCopyKeySendsTheRegistersToTheClipboard) {
+  PaneOptions options;
+  options.height = 26;
+  Calbrix calbrix({}, options);
+  TmuxPane& pane = calbrix.pane();
+  pane.command({"set-option", "-g", "set-clipboard", "on"});
+  ASSERT_TRUE(pane.wait_for_text("BASE:16"));
+  pane.send_keys({"1", "2", "3", "4", "Enter"});
+  ASSERT_TRUE(pane.wait_for_text("WORD #2"));
+  pane.send_keys({"Escape"});
+  std::this_thread::sleep_for(milliseconds(100));  // typed apart: in one write, ESC y is Alt-Y
+  pane.send_keys({"y"});
+  EXPECT_TRUE(
+      row_becomes(pane, 25, "R1 R2 R3 sent to the clipboard (where the terminal takes OSC 52)"))
+      << row_text(pane, 25);
+  std::string buffer;
+  EXPECT_TRUE(TmuxPane::wait_until([&] {
+    buffer = pane.command({"show-buffer"});
+    return buffer.find("R1 00001234") != std::string::npos;
+  })) << buffer;
+  EXPECT_NE(buffer.find("R2 00000000\nR3 00000000"), std::string::npos) << buffer;
+}
+
 TEST_F(TerminalTest, AKeyBarBelowThePcScreenFollowsResizesAndHints) {
   const std::vector<Snapshot> snapshots = headless("snap key:2E03 snap");
   PaneOptions options;

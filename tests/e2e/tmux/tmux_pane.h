@@ -42,6 +42,10 @@ class TmuxPane {
   void resize(int width, int height) const;
   void kill_pane() const;
 
+  // Any other tmux command on this pane's server (set-option, show-buffer);
+  // what it prints.
+  std::string command(const std::vector<std::string>& args) const { return tmux(args); }
+
   // How often the bell has rung in the pane.
   int bells() const;
 
