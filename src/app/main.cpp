@@ -240,6 +240,7 @@ int run(int argc, char** argv) {
   options.current_base = app::current_base;
   options.activity = app::program_activity;
   options.registers = app::program_registers;
+  options.legend = !line.no_legend;
   // ESCDELAY as ncurses reads it: a value that is no number is passed over.
   const char* escdelay = std::getenv("ESCDELAY");
   if (auto ms = line.escape_delay_ms ? line.escape_delay_ms

@@ -49,6 +49,9 @@ std::vector<Option> make_table() {
   table.push_back(Option("--palette", Mode::terminal, "the terminal's own colours, not the PC's",
                          [](CommandLine& line, std::string_view) { line.ansi_palette = true; })
                       .takes(K::choice, "ansi"));
+  table.push_back(Option("--no-legend", Mode::terminal,
+                         "no legend of the window in the rows below the key bar",
+                         [](CommandLine& line, std::string_view) { line.no_legend = true; }));
   table.push_back(Option("--turbo", Mode::terminal, "run the title at full speed",
                          [](CommandLine& line, std::string_view) { line.turbo = true; }));
   table.push_back(Option("--no-bell", Mode::terminal, "keep the speaker (the bell) silent",

@@ -30,6 +30,7 @@ struct CommandLine {
   bool ansi_palette = false;
   bool turbo = false;
   bool no_bell = false;
+  bool no_legend = false;
   std::optional<int> escape_delay_ms;
   std::optional<std::string> record_path;
   std::optional<std::string> shot_dir;

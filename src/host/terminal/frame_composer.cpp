@@ -50,6 +50,7 @@ void FrameComposer::forget() {
   repaint();
   encoder_.forget();
   bar_shown_.reset();
+  legend_shown_.clear();
   hint_shown_.reset();
   title_shown_.reset();
 }
@@ -81,6 +82,7 @@ std::string FrameComposer::compose(const Frame& frame) {
     showing_size_message_ = true;
     must_clear_ = false;
     bar_shown_.reset();
+    legend_shown_.clear();
     hint_shown_.reset();
     return out + size_message(encoder_, rows_, columns_, min_rows, min_columns);
   }
@@ -88,10 +90,14 @@ std::string FrameComposer::compose(const Frame& frame) {
     out += encoder_.clear();
     must_clear_ = showing_size_message_ = false;
     bar_shown_.reset();
+    legend_shown_.clear();
     hint_shown_.reset();
   }
   out += title(in_title.empty() ? frame.title : in_title);
-  if (place == MessagePlace::key_bar) out += key_bar(frame.message, frame.bar);
+  if (place == MessagePlace::key_bar) {
+    out += key_bar(frame.message, frame.bar);
+    out += legend(frame.legend);
+  }
 
   std::vector<ScreenCell> changes = encoder_.shown().changes(frame.page, std::min(rows_, pc_rows),
                                                              std::min(columns_, pc_columns));
@@ -121,14 +127,38 @@ std::string FrameComposer::key_bar(std::string_view message, std::string_view ba
                            : bar.empty()    ? key_bar_text(room)
                                             : fit_text(bar, room);
   if (bar_shown_ == text) return "";
+  std::string out = host_row(pc_rows, text, bar_shown_);
+  bar_shown_ = text;
+  return out;
+}
+
+// The legend on the rows below the key bar, where there are rows for all
+// of it; each row drawn only when its text changes.
+std::string FrameComposer::legend(std::span<const std::string> lines) {
+  if (lines.empty() || rows_ < pc_rows + 1 + static_cast<int>(lines.size())) return "";
+  legend_shown_.resize(lines.size());
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string text = fit_text(lines[i], columns_ - 1);
+    if (legend_shown_[i] == text) continue;
+    const std::optional<std::string> shown =
+        legend_shown_[i].empty() ? std::nullopt : std::optional(legend_shown_[i]);
+    out += host_row(pc_rows + 1 + static_cast<int>(i), text, shown);
+    legend_shown_[i] = text;
+  }
+  return out;
+}
+
+std::string FrameComposer::host_row(int row, const std::string& text,
+                                    const std::optional<std::string>& shown) {
+  const int room = columns_ - 1;
   int written = 0;
-  std::string out = encoder_.text(pc_rows, 0, text, &written);
+  std::string out = encoder_.text(row, 0, text, &written);
   if (!strings_.clear_to_eol.empty()) {
     out += strings_.clear_to_eol;
-  } else if (bar_shown_) {
-    out += encoder_.text(pc_rows, written, std::string(std::size_t(room - written), ' '));
+  } else if (shown) {
+    out += encoder_.text(row, written, std::string(std::size_t(std::max(0, room - written)), ' '));
   }
-  bar_shown_ = text;
   return out;
 }
 
@@ -155,9 +185,17 @@ std::string FrameComposer::clear_key_bar() {
   if (!has_key_bar()) return "";
   const std::string blank(std::size_t(columns_ - 1), ' ');
   std::string out = encoder_.normal_rendition();
-  if (strings_.clear_to_eol.empty()) return out + encoder_.text(pc_rows, 0, blank);
-  // Only the motion of a text that writes nothing, then the clear.
-  return out + encoder_.text(pc_rows, 0, "") + strings_.clear_to_eol;
+  const int last = pc_rows + static_cast<int>(legend_shown_.size());
+  legend_shown_.clear();
+  for (int row = pc_rows; row <= last; ++row) {
+    if (strings_.clear_to_eol.empty()) {
+      out += encoder_.text(row, 0, blank);
+    } else {
+      // Only the motion of a text that writes nothing, then the clear.
+      out += encoder_.text(row, 0, "") + strings_.clear_to_eol;
+    }
+  }
+  return out;
 }
 
 // The terminal's title, sent only when it changes; a control byte, and

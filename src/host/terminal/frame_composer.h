@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/terminal/palette.h"
 #include "host/terminal/terminal_encoder.h"
@@ -37,6 +38,9 @@ struct Frame {
   // What the key bar shows while nothing is said: what is true now (the
   // companion's context); empty for the keys to know.
   std::string_view bar = {};
+  // Lines for the rows below the key bar, where the terminal has them all
+  // (the window's legend); none: those rows stay as they are.
+  std::span<const std::string> legend = {};
 };
 
 class FrameComposer {
@@ -78,6 +82,10 @@ class FrameComposer {
  private:
   std::string title(std::string_view wanted);
   std::string key_bar(std::string_view message, std::string_view bar);
+  std::string legend(std::span<const std::string> lines);
+  // Text on a row outside the PC's screen, in the terminal's own colours,
+  // the rest of the row blank; `shown` is what the row showed.
+  std::string host_row(int row, const std::string& text, const std::optional<std::string>& shown);
   std::string hint_over_screen(std::string_view message);
   int bottom_row() const;
   void set_size(int rows, int columns);
@@ -95,6 +103,7 @@ class FrameComposer {
   bool must_clear_ = true;  // the next frame starts with a clear screen
   bool showing_size_message_ = false;
   std::optional<std::string> bar_shown_;   // the text on the key bar's row
+  std::vector<std::string> legend_shown_;  // the texts on the rows below it
   std::optional<std::string> hint_shown_;  // the text over the PC's bottom row
   std::optional<std::string> title_shown_;
 };

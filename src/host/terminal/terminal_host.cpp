@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/core/legend.h"
 #include "host/core/pacing.h"
 #include "host/key_notation/key_names.h"
 #include "host/terminal/key_bar.h"
@@ -191,6 +192,9 @@ void TerminalHost::render(const pc::Machine& machine) {
     const Companion::Said said = companion_.look(options_.activity());
     screen_.set_context(said.context);
     if (!said.message.empty()) screen_.say(said.message);
+  }
+  if (options_.legend && options_.registers) {
+    screen_.set_legend(legend_lines(options_.registers(), screen_.utf8()));
   }
   screen_.show(machine.displayed_page(), machine.cursor());
   last_render_ = Clock::now();

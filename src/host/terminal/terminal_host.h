@@ -29,8 +29,10 @@ struct TerminalOptions {
   // What the program reports of itself, for the key bar and the title to
   // say what is true now; none: they show the keys to know.
   std::function<ProgramActivity()> activity;
-  // The registers, for the copy key (F11, Esc y); none: no copy.
+  // The registers, for the copy key (F11, Esc y) and the legend; none:
+  // neither.
   std::function<ProgramRegisters()> registers;
+  bool legend = true;  // false with --no-legend: no legend below the key bar
 };
 
 // Runs the program (the callable, given the Machine to bind to) on a Machine

@@ -342,7 +342,8 @@ void TerminalScreen::show(std::span<const std::uint8_t> page, const pc::Machine:
   if (owes_output()) return;
   message_.expire(HostMessage::Clock::now());
   const std::string title = context_.empty() ? window_title(utf8_) : context_title(context_, utf8_);
-  send(composer_.compose({page, cursor, rows_, columns_, title, message_.text(), context_}));
+  send(composer_.compose(
+      {page, cursor, rows_, columns_, title, message_.text(), context_, legend_}));
 }
 
 void TerminalScreen::say(std::string_view text) {

@@ -59,6 +59,9 @@ class TerminalScreen {
   // the title (the companion's context); empty for neither. Shown at the
   // next show().
   void set_context(std::string_view text) { context_ = text; }
+  // Lines for the rows below the key bar, where the terminal has them all
+  // (the window's legend); none: those rows are left alone.
+  void set_legend(std::vector<std::string> lines) { legend_ = std::move(lines); }
   // When what is said runs out: show() must be called again then.
   std::optional<HostMessage::Clock::time_point> message_deadline() const {
     return message_.deadline();
@@ -140,6 +143,7 @@ class TerminalScreen {
   bool utf8_ = false;
   HostMessage message_;
   std::string context_;
+  std::vector<std::string> legend_;
 };
 
 }  // namespace host

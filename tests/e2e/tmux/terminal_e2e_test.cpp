@@ -724,6 +724,30 @@ TEST_F(TerminalTest, TheCopyKeySendsTheRegistersToTheClipboard) {
   EXPECT_NE(buffer.find("R2 00000000\nR3 00000000"), std::string::npos) << buffer;
 }
 
+// In a terminal with rows to spare, the rows below the key bar hold the
+// window's legend, its markers under the window's own columns; the PC's
+// cells stay the headless snapshot's.
+TEST_F(TerminalTest, TheLegendNamesTheWindowsColumnsBelowTheKeyBar) {
+  const std::vector<Snapshot> snapshots = headless("\"C92B8ACF\" Enter snap");
+  PaneOptions options;
+  options.width = 100;
+  options.height = 30;
+  Calbrix calbrix({}, options);
+  TmuxPane& pane = calbrix.pane();
+  ASSERT_TRUE(pane.wait_for_text("BASE:16"));
+  pane.send_keys({"C", "9", "2", "B", "8", "A", "C", "F", "Enter"});
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
+  ASSERT_TRUE(TmuxPane::wait_until([&] {
+    return row_text(pane, 26).find("BIN") != std::string::npos;
+  })) << pane.capture();
+  const std::string bits = row_text(pane, 26);
+  EXPECT_EQ(bits.substr(35, 2), "31") << bits;
+  EXPECT_EQ(bits.substr(66, 1), "0") << bits;
+  EXPECT_EQ(bits.substr(70, 3), "HEX") << bits;
+  EXPECT_NE(row_text(pane, 27).find("SDEC"), std::string::npos);
+  EXPECT_EQ(row_text(pane, 28).substr(0, 7), "WORD #2");
+}
+
 TEST_F(TerminalTest, AKeyBarBelowThePcScreenFollowsResizesAndHints) {
   const std::vector<Snapshot> snapshots = headless("snap key:2E03 snap");
   PaneOptions options;
