@@ -25,6 +25,7 @@
 #include "host/terminal/keys_help.h"
 #include "host/terminal/terminal_host.h"
 #include "pc/machine.h"
+#include "picture/files/replacement_file.h"
 #include "ui/calculator.h"
 #include "ui/key_loop.h"
 
@@ -253,6 +254,12 @@ int run(int argc, char** argv) {
   return host::run_terminal(options, ui::start_program);
 }
 
+// An output that is a FIFO waits for its reader: said, not a silent hang.
+void say_wait_for_reader(const std::string& name) {
+  std::fprintf(stderr, "calbrix: %s is a FIFO that no program reads yet; waiting for a reader\n",
+               app::quoted(name).c_str());
+}
+
 }  // namespace
 
 // Out of memory anywhere, calbrix ends in order: the terminal has been given
@@ -261,6 +268,7 @@ int main(int argc, char** argv) {
   // A write past the file-size limit (ulimit -f) fails with EFBIG, as on a
   // full disk, and is reported as such; it does not end calbrix.
   std::signal(SIGXFSZ, SIG_IGN);
+  picture::set_wait_notice(say_wait_for_reader);
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {

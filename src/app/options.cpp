@@ -297,13 +297,21 @@ void check_files(const CommandLine& line) {
   for (const Option& option : option_table()) {
     if (option.file_name && option.file_name(line)) named.push_back(&option);
   }
+  const auto as_target = [](const Option& option, const std::string& name) {
+    return OutputName{name, option.name == "--png", option.file == FileRole::input};
+  };
   for (std::size_t i = 0; i < named.size(); ++i) {
+    const std::string& a = *named[i]->file_name(line);
+    // The text snapshots go to standard output: a picture there would mix
+    // with them, or take their file's name away.
+    if (line.has("--format") && named[i]->file == FileRole::output &&
+        names_standard_output(as_target(*named[i], a))) {
+      throw UsageError{std::string(named[i]->name) + " " + quoted(a) +
+                       " is where standard output goes, which the --format snapshots take; give "
+                       "the pictures a file of their own"};
+    }
     for (std::size_t j = i + 1; j < named.size(); ++j) {
-      const std::string& a = *named[i]->file_name(line);
       const std::string& b = *named[j]->file_name(line);
-      const auto as_target = [](const Option& option, const std::string& name) {
-        return OutputName{name, option.name == "--png", option.file == FileRole::input};
-      };
       if (name_the_same_file(as_target(*named[i], a), as_target(*named[j], b))) {
         throw UsageError{std::string(named[i]->name) + " " + quoted(a) + " and " +
                          std::string(named[j]->name) + " " + quoted(b) +

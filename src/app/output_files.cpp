@@ -1,11 +1,17 @@
 #include "app/output_files.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "host/headless/pictures/snapshot_pictures.h"
+#include "picture/files/output_target.h"
 
 namespace app {
 namespace {
@@ -22,9 +28,9 @@ std::string normal(const std::string& name) {
   return (error ? path.lexically_normal() : canonical).string();
 }
 
-// An output's name as the directory entry it replaces: the directory
-// normalised, the last component kept as it stands, for a link or a second
-// hard link at the name is replaced, not written through.
+// A name as the directory entry it stands for, the directory normalised,
+// the last component kept as it stands: for a name that cannot be
+// resolved (its directory is not there yet), compared by its text.
 std::string entry(const std::string& name) {
   const fs::path path(name);
   const fs::path last = path.filename();
@@ -33,12 +39,49 @@ std::string entry(const std::string& name) {
   return (fs::path(normal(folder.empty() ? std::string(".") : folder.string())) / last).string();
 }
 
-// Whether the name is a device, a pipe or a socket (itself or through a
-// link): written into, so two names of it are one output.
-bool written_into(const std::string& name) {
-  std::error_code error;
-  const fs::file_status status = fs::status(name, error);
-  return !error && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+// What a name is as calbrix writes or reads it.
+struct Identity {
+  std::string entry;  // the entry replaced, or the file read; "" for none
+  std::optional<std::pair<dev_t, ino_t>> inode;  // the file there now
+  bool written_into = false;                     // a device or a descriptor
+};
+
+std::optional<std::pair<dev_t, ino_t>> inode_of(const struct stat& there) {
+  // /dev/null takes any number of outputs.
+  if (S_ISCHR(there.st_mode) && major(there.st_rdev) == 1 && minor(there.st_rdev) == 3) {
+    return std::nullopt;
+  }
+  return std::pair{there.st_dev, there.st_ino};
+}
+
+std::optional<std::pair<dev_t, ino_t>> inode_at(const std::string& path) {
+  struct stat there {};
+  if (::stat(path.c_str(), &there) != 0) return std::nullopt;
+  return inode_of(there);
+}
+
+Identity output_identity(const std::string& name) {
+  const picture::OutputTarget target = picture::resolve_output(name);
+  Identity identity;
+  switch (target.kind) {
+    case picture::OutputTarget::Kind::replace:
+      identity.entry = target.path;
+      if (target.exists) identity.inode = inode_at(target.path);
+      break;
+    case picture::OutputTarget::Kind::write_into:
+      identity.written_into = true;
+      if (target.descriptor >= 0) {
+        struct stat there {};
+        if (::fstat(target.descriptor, &there) == 0) identity.inode = inode_of(there);
+      } else {
+        identity.inode = inode_at(target.path);
+      }
+      break;
+    case picture::OutputTarget::Kind::refused:
+      identity.entry = entry(name);
+      break;
+  }
+  return identity;
 }
 
 // A pattern's text before and after the snap's number, normalised as a name
@@ -85,6 +128,11 @@ std::string plain(const OutputName& name) {
   return name.name;
 }
 
+Identity identity_of(const OutputName& name) {
+  if (!name.input) return output_identity(plain(name));
+  return {normal(name.name), inode_at(name.name), false};
+}
+
 }  // namespace
 
 bool name_the_same_file(const OutputName& a, const OutputName& b) {
@@ -93,19 +141,30 @@ bool name_the_same_file(const OutputName& a, const OutputName& b) {
   const std::optional<NumberedName> pattern_a = a.png_pattern ? numbered(a.name) : std::nullopt;
   const std::optional<NumberedName> pattern_b = b.png_pattern ? numbered(b.name) : std::nullopt;
   if (pattern_a && pattern_b) return false;  // only --png takes a pattern
-  const auto as_file = [](const OutputName& name) {
-    return name.input ? normal(plain(name)) : entry(plain(name));
-  };
-  if (pattern_a) return pattern_names(*pattern_a, as_file(b));
-  if (pattern_b) return pattern_names(*pattern_b, as_file(a));
-  const std::string name_a = plain(a), name_b = plain(b);
-  if (as_file(a) == as_file(b)) return true;
-  // Two outputs replace their names, links and all: other entries are other
-  // files, unless both are one device written into.
-  if (!a.input && !b.input && (!written_into(name_a) || !written_into(name_b))) return false;
-  // The script is read through its links and hard links.
-  std::error_code error;
-  return fs::equivalent(name_a, name_b, error) && !error;
+  if (pattern_a || pattern_b) {
+    const NumberedName& pattern = pattern_a ? *pattern_a : *pattern_b;
+    const OutputName& other = pattern_a ? b : a;
+    // The other name as it stands and as it is written, through its links.
+    const Identity identity = identity_of(other);
+    return pattern_names(pattern, other.input ? normal(other.name) : entry(plain(other))) ||
+           (!identity.entry.empty() && pattern_names(pattern, identity.entry));
+  }
+  const Identity one = identity_of(a), two = identity_of(b);
+  if (!one.entry.empty() && one.entry == two.entry) return true;
+  if (!one.inode || one.inode != two.inode) return false;
+  // One file under two entries: a device or descriptor written twice, or
+  // the script overwritten; two outputs replace their own entries.
+  return one.written_into || two.written_into || a.input || b.input;
+}
+
+bool names_standard_output(const OutputName& output) {
+  struct stat out {};
+  if (output.name.empty() || output.input || (output.png_pattern && numbered(output.name)) ||
+      ::fstat(STDOUT_FILENO, &out) != 0) {
+    return false;
+  }
+  const auto standard = inode_of(out);
+  return standard && output_identity(plain(output)).inode == standard;
 }
 
 }  // namespace app

@@ -14,9 +14,16 @@ struct OutputName {
 
 // Lexically and through the links and directories that exist now: "a.png",
 // "./a.png" and "dir/../a.png" are one file, and "shot-%d.png" names
-// "shot-3.png" among others. An output's own last component is not
-// followed (a link or hard link there is replaced), unless both names are
-// one device; the script, read, is followed.
+// "shot-3.png" among others. Outputs are followed through their links as
+// they are written (picture/files/output_target.h): two links to one file
+// are one output, two hard links of it are two (each is replaced on its
+// own), and two names of one device or descriptor are one, apart from
+// /dev/null, which takes anything. The script is read through its links
+// and hard links.
 bool name_the_same_file(const OutputName& a, const OutputName& b);
+
+// Whether the output is where standard output goes now (/dev/stdout, or
+// the file the shell opened on it), which the text snapshots take.
+bool names_standard_output(const OutputName& output);
 
 }  // namespace app

@@ -573,31 +573,40 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--record", "--shot-dir", "the same file"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Links at output names are names of their own: each is replaced by its
-// picture, the file they led to stays. The script is read through a link, so
-// an output at its other name is still refused (UsageErrors above).
-TEST(HeadlessPictures, LinksToOneFileAreSeparateOutputs) {
+// An output is written through its links: the file they lead to gets the
+// picture and the links stay, so two links to one file are one output. Two
+// hard links are two entries, each replaced on its own. The script is read
+// through a link, so an output at its other name is refused too, and so is
+// a picture at the file standard output goes to while text snapshots take
+// it.
+TEST(HeadlessPictures, LinksLeadToTheFileTheyName) {
   namespace fs = std::filesystem;
   const test_support::TempDir dir;
   const std::string target = dir.file("target");
-  std::ofstream(target) << "kept";
+  std::ofstream(target) << "old";
   fs::create_symlink(target, dir.file("one"));
-  fs::create_symlink(target, dir.file("two"));
+  fs::create_symlink("one", dir.file("two"));
   fs::create_hard_link(target, dir.file("hard"));
   const auto contents = [&](const char* name) {
     std::ifstream file(dir.file(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
   };
-  for (const auto& [png, gif] : {std::pair{"one", "two"}, std::pair{"target", "hard"}}) {
-    const ProcessResult r =
-        run_calbrix(headless({"--keys", "snap", "--png", dir.file(png), "--gif", dir.file(gif)}));
-    expect_clean_exit(r);
-    EXPECT_TRUE(contents(png).starts_with("\x89PNG")) << png;
-    EXPECT_TRUE(contents(gif).starts_with("GIF8")) << gif;
-    if (std::string(png) == "one") {
-      EXPECT_EQ(contents("target"), "kept");  // the links were replaced
-    }
-  }
+  const ProcessResult through = run_calbrix(headless({"--keys", "snap", "--png", dir.file("two")}));
+  expect_clean_exit(through);
+  EXPECT_TRUE(contents("target").starts_with("\x89PNG"));
+  EXPECT_TRUE(fs::is_symlink(dir.file("one")) && fs::is_symlink(dir.file("two")));
+  EXPECT_EQ(contents("hard"), "old");  // its own entry now
+
+  const ProcessResult hard = run_calbrix(
+      headless({"--keys", "snap", "--png", dir.file("target"), "--gif", dir.file("hard")}));
+  expect_clean_exit(hard);
+  EXPECT_TRUE(contents("target").starts_with("\x89PNG"));
+  EXPECT_TRUE(contents("hard").starts_with("GIF8"));
+
+  const ProcessResult links =
+      run_calbrix(headless({"--keys", "snap", "--png", dir.file("one"), "--gif", dir.file("two")}));
+  expect_usage_error(links);
+  EXPECT_NE(links.err.find("the same file"), std::string::npos) << links.err;
 
   fs::create_symlink(dir.file("keys.txt"), dir.file("keys-link"));
   std::ofstream(dir.file("keys.txt")) << "snap\n";
@@ -605,6 +614,53 @@ TEST(HeadlessPictures, LinksToOneFileAreSeparateOutputs) {
       run_calbrix(headless({"--script", dir.file("keys.txt"), "--png", dir.file("keys-link")}));
   expect_usage_error(script);
   EXPECT_NE(script.err.find("the same file"), std::string::npos) << script.err;
+
+  const ProcessResult standard = e2e::run_program(
+      "/bin/sh", {"-c", R"("$0" --headless --keys snap --format text --gif "$1" > "$1")",
+                  e2e::calbrix_path(), dir.file("out.gif")});
+  expect_usage_error(standard);
+  EXPECT_NE(standard.err.find("where standard output goes"), std::string::npos) << standard.err;
+}
+
+// /dev/stdout and /dev/fd/1 are written into, whatever standard output is
+// (a file, a pipe), never replaced: as root and, where root can become
+// nobody, as an ordinary user, and /dev/stdout is the system's link after.
+TEST(HeadlessPictures, StandardOutputIsWrittenIntoByItsNames) {
+  namespace fs = std::filesystem;
+  const test_support::TempDir dir;
+  fs::permissions(dir.path, fs::perms::all);
+  const std::string script = R"(cd "$1" || exit 9
+    "$0" --headless --keys snap --png /dev/stdout > png || exit 1
+    "$0" --headless --keys "snap F5 snap" --gif /dev/fd/1 | cat > gif || exit 2
+    "$0" --headless --keys snap --png /proc/self/fd/1 | wc -c)";
+  std::vector<std::vector<std::string>> runners = {{"/bin/sh"}};
+  const bool can_drop =
+      ::geteuid() == 0 && fs::exists("/usr/bin/setpriv") &&
+      e2e::run_program("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                            "/bin/sh", "-c", "test -x \"$0\"", e2e::calbrix_path()})
+              .exit_status == 0;
+  if (can_drop) {
+    runners.push_back(
+        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh"});
+  }
+  for (const auto& runner : runners) {
+    std::vector<std::string> args(runner.begin() + 1, runner.end());
+    for (const std::string& arg :
+         {std::string("-c"), script, e2e::calbrix_path(), dir.path.string()})
+      args.push_back(arg);
+    const ProcessResult r = e2e::run_program(runner.front(), args);
+    EXPECT_EQ(r.exit_status, 0) << runner.front() << ": " << r.err;
+    EXPECT_EQ(r.err, "") << runner.front();
+    EXPECT_GT(std::stoi("0" + r.out), 1000) << r.out;
+    const auto png = test_pictures::read_png(dir.file("png"));
+    EXPECT_EQ(png.width, 720) << runner.front();
+    const auto gif = test_pictures::read_gif(dir.file("gif"));
+    EXPECT_EQ(gif.frames.size(), 2u) << runner.front();
+    fs::remove(dir.file("png"));
+    fs::remove(dir.file("gif"));
+  }
+  EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+  EXPECT_EQ(fs::read_symlink("/dev/stdout"), "/proc/self/fd/1");
 }
 
 // A run ended by a signal while its GIF is being written ends with the

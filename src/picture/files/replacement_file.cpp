@@ -11,7 +11,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
+
+#include "picture/files/output_target.h"
 
 namespace picture {
 
@@ -21,16 +24,25 @@ std::string reason(int cause) {
   return std::strerror(cause);
 }
 
-// The directory part of `path` with its slash, "" for a bare name.
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+// A hidden name beside `entry` for its new file, the X's to become a unique
+// suffix: ".NAME.XXXXXX", NAME cut short (at a character's start) where
+// the whole would be longer than the directory's names may be.
+std::string temporary_name(const std::string& entry) {
+  const std::size_t slash = entry.rfind('/');
+  const std::string folder = entry.substr(0, slash + 1);
+  std::string name = entry.substr(slash + 1);
+  constexpr std::string_view suffix = ".XXXXXX";
+  const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  const std::size_t room = static_cast<std::size_t>(longest > 0 ? longest : 255);
+  if (1 + name.size() + suffix.size() > room) {
+    std::size_t keep = room - 1 - suffix.size();
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    name.resize(keep);
+  }
+  return folder + "." + name + std::string(suffix);
 }
 
-std::string name_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+WaitNotice wait_notice = nullptr;
 
 // The temporary names being written, for remove_unfinished_files: fixed
 // arrays a signal handler can read. A slot is free, being filled, or live.
@@ -72,6 +84,10 @@ mode_t new_file_mode() {
 
 }  // namespace
 
+void set_wait_notice(WaitNotice notice) {
+  wait_notice = notice;
+}
+
 void remove_unfinished_files() noexcept {
   for (UnfinishedSlot& slot : unfinished) {
     if (slot.state.load() == live) ::unlink(slot.name.data());
@@ -79,20 +95,18 @@ void remove_unfinished_files() noexcept {
 }
 
 ReplacementFile::ReplacementFile(std::string path) : path_(std::move(path)) {
-  struct stat target {};
-  if (::stat(path_.c_str(), &target) != 0) target.st_mode = 0;
-  if (target.st_mode != 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0) error_ = reason(errno);
+  const OutputTarget target = resolve_output(path_);
+  if (target.kind == OutputTarget::Kind::refused) {
+    error_ = target.error;
     return;
   }
-  const std::string name = name_of(path_);
-  if (name.empty() || S_ISDIR(target.st_mode)) {
-    error_ = reason(EISDIR);
+  if (target.kind == OutputTarget::Kind::write_into) {
+    open_into(target.path, target.descriptor);
     return;
   }
-  // Hidden while it is being written; the X's become a unique suffix.
-  std::string temporary = directory_of(path_) + "." + name + ".XXXXXX";
+  entry_ = target.path;
+  replaces_ = true;
+  std::string temporary = temporary_name(entry_);
   // Signals wait while the file is made and noted, so that a handler
   // finds every temporary file there is.
   sigset_t all, before;
@@ -102,18 +116,53 @@ ReplacementFile::ReplacementFile(std::string path) : path_(std::move(path)) {
   if (fd_ >= 0) slot_ = note_unfinished(temporary);
   const int cause = errno;
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  errno = cause;
   if (fd_ < 0) {
-    // The directory's failure (no such directory, no permission) is the
+    // The directory's failure (no permission, a read-only disk) is the
     // name's.
-    error_ = reason(errno);
+    error_ = reason(cause);
     return;
   }
   temporary_ = std::move(temporary);
-  // A replaced file keeps its permissions; a new one gets a new file's.
+  // A replaced file keeps its owner and group where calbrix may give them
+  // (root may; anyone else keeps the file as their own), and its
+  // permissions; a new one gets a new file's.
   struct stat old {};
-  const bool replaces = ::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  ::fchmod(fd_, replaces ? (old.st_mode & 07777) : new_file_mode());
+  const bool had_file = target.exists && ::stat(entry_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (had_file) {
+    [[maybe_unused]] const int given = ::fchown(fd_, old.st_uid, old.st_gid);
+  }
+  ::fchmod(fd_, had_file ? (old.st_mode & 07777) : new_file_mode());
+}
+
+// A descriptor of calbrix's own is taken as it is (its offset, its
+// O_APPEND); anything else is opened without being made or emptied. A FIFO
+// that no program reads yet would hold the open: that is said first.
+void ReplacementFile::open_into(const std::string& path, int descriptor) {
+  if (descriptor >= 0) {
+    fd_ = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+    if (fd_ < 0) error_ = reason(errno);
+    return;
+  }
+  constexpr int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+  fd_ = ::open(path.c_str(), flags | O_NONBLOCK);
+  if (fd_ < 0 && errno == ENXIO) {
+    struct stat there {};
+    if (::stat(path.c_str(), &there) == 0 && S_ISFIFO(there.st_mode)) {
+      if (wait_notice) wait_notice(path_);
+      do {
+        fd_ = ::open(path.c_str(), flags);
+      } while (fd_ < 0 && errno == EINTR);
+    } else {
+      errno = ENXIO;
+    }
+  }
+  if (fd_ < 0) {
+    error_ = reason(errno);
+    return;
+  }
+  // Writes wait for a slow reader, as they would have without the flag.
+  const int status = ::fcntl(fd_, F_GETFL);
+  if (status >= 0) ::fcntl(fd_, F_SETFL, status & ~O_NONBLOCK);
 }
 
 ReplacementFile::~ReplacementFile() {
@@ -128,10 +177,16 @@ void ReplacementFile::discard() {
   temporary_.clear();
 }
 
+std::optional<std::string> ReplacementFile::fail(int cause) {
+  error_ = reason(cause);
+  discard();
+  return error_;
+}
+
 std::optional<std::string> ReplacementFile::commit() {
   if (fd_ < 0) return error_.empty() ? reason(EBADF) : error_;
   if (temporary_.empty()) {
-    // A device: nothing to flush to a disk or to rename.
+    // A device, or a file put in place already: nothing more to rename.
     const int closed = ::close(fd_);
     const int cause = errno;
     fd_ = -1;
@@ -142,14 +197,19 @@ std::optional<std::string> ReplacementFile::commit() {
   // old file still has the name.
   // (EINVAL: a file system that keeps nothing to flush.)
   if ((::fsync(fd_) != 0 && errno != EINVAL) || ::close(std::exchange(fd_, -1)) != 0) {
-    error_ = reason(errno);
-    discard();
-    return error_;
+    return fail(errno);
   }
-  if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    error_ = reason(errno);
-    discard();
-    return error_;
+  if (::rename(temporary_.c_str(), entry_.c_str()) != 0) return fail(errno);
+  forget_unfinished(slot_);
+  temporary_.clear();
+  return std::nullopt;
+}
+
+std::optional<std::string> ReplacementFile::put_in_place() {
+  if (fd_ < 0) return error_.empty() ? reason(EBADF) : error_;
+  if (temporary_.empty()) return std::nullopt;
+  if ((::fsync(fd_) != 0 && errno != EINVAL) || ::rename(temporary_.c_str(), entry_.c_str()) != 0) {
+    return fail(errno);
   }
   forget_unfinished(slot_);
   temporary_.clear();
