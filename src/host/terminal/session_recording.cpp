@@ -1,6 +1,5 @@
 #include "host/terminal/session_recording.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,30 +52,18 @@ std::size_t incomplete_utf8_tail(std::string_view bytes) {
 
 std::unique_ptr<SessionRecording> SessionRecording::open(const std::string& path,
                                                          std::string& error) {
-  // Made anew when there is no such file, so that a recording that never
-  // starts can take it away again; an old file is emptied only when the
-  // recording starts.
-  bool created = true;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == EEXIST) {
-    created = false;
-    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  }
-  if (fd < 0) {
-    const int cause = errno;
-    error = "cannot record to " + path + ": " + std::strerror(cause);
+  auto file = std::make_unique<picture::ReplacementFile>(path);
+  if (file->fd() < 0) {
+    error = "cannot record to " + path + ": " + file->error();
     return nullptr;
   }
-  auto recording = std::unique_ptr<SessionRecording>(new SessionRecording(path, fd));
-  recording->created_ = created;
-  return recording;
+  return std::unique_ptr<SessionRecording>(new SessionRecording(path, std::move(file)));
 }
 
+// The file closes with file_: a recording that never had its header takes
+// its temporary file with it.
 SessionRecording::~SessionRecording() {
   finish();
-  ::close(fd_);
-  // A start-up that failed before the terminal was taken: no empty file.
-  if (!started_ && created_) ::unlink(path_.c_str());
 }
 
 std::uint64_t SessionRecording::microseconds() const {
@@ -91,14 +78,13 @@ void SessionRecording::size(int width, int height) {
     width_ = width;
     height_ = height;
     start_ = std::chrono::steady_clock::now();
-    // What an old file held goes now, as the new recording begins.
-    if (ftruncate(fd_, 0) != 0 && errno != EINVAL) {
-      const int cause = errno;
-      error_ = "the recording " + path_ + " stopped: " + std::strerror(cause);
-      return;
-    }
     const char* term = std::getenv("TERM");
-    write_line(asciicast::header_line(width, height, std::time(nullptr), term ? term : ""));
+    // The old file goes only now, for a new one that is a valid recording.
+    if (write_line(asciicast::header_line(width, height, std::time(nullptr), term ? term : ""))) {
+      if (const auto failure = file_->put_in_place()) {
+        error_ = "the recording " + path_ + " stopped: " + *failure;
+      }
+    }
     return;
   }
   if (width == width_ && height == height_) return;
@@ -126,14 +112,15 @@ void SessionRecording::finish() {
 
 PreparedOutput SessionRecording::prepare_output(std::string_view bytes) const {
   if (!started_ || !error_.empty()) return {};
-  return {fd_, start_, utf8_json(bytes)};
+  return {file_->fd(), start_, utf8_json(bytes)};
 }
 
-void SessionRecording::write_line(const std::string& line) {
-  if (!error_.empty()) return;
+bool SessionRecording::write_line(const std::string& line) {
+  if (!error_.empty()) return false;
+  const int fd = file_->fd();
   std::size_t done = 0;
   while (done < line.size()) {
-    const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -141,12 +128,16 @@ void SessionRecording::write_line(const std::string& line) {
     } else {
       const int cause = n < 0 ? errno : ENOSPC;
       error_ = "the recording " + path_ + " stopped: " + std::strerror(cause);
-      // A part of a line would leave the file unreadable: cut it off.
-      if (done > 0 && ftruncate(fd_, length_) == 0) lseek(fd_, length_, SEEK_SET);
-      return;
+      // A part of a line would leave the file unreadable: cut it off. Only
+      // in a file of calbrix's own, which starts with the recording.
+      if (done > 0 && file_->replaces() && ftruncate(fd, length_) == 0) {
+        lseek(fd, length_, SEEK_SET);
+      }
+      return false;
     }
   }
   length_ += static_cast<long long>(line.size());
+  return true;
 }
 
 }  // namespace host

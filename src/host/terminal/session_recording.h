@@ -2,6 +2,10 @@
 // asciicast.h): the terminal's size at the start, then the bytes written to
 // the terminal and the resizes as events.
 //
+// The file's name follows the rule of every name calbrix writes
+// (picture/files/output_target.h): a regular file, through its links, is
+// replaced by a new one that takes its name once it holds the header, and
+// is written in place from then on; a device or a FIFO is written into.
 // Every line goes to the file in one write of its own, and a write that
 // fails is cut off again, so the file holds whole lines and is a valid
 // recording whenever and however calbrix ends.
@@ -12,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "picture/files/replacement_file.h"
 
 namespace host {
 
@@ -27,10 +33,11 @@ struct PreparedOutput {
 
 class SessionRecording {
  public:
-  // Opens the file, made anew if there is none. An old file is emptied when
-  // the recording starts (the first size()); a recording that never starts
-  // leaves an old file as it was and removes a file it made. Null, with the
-  // reason in `error`, when it cannot be opened.
+  // Opens the file, under a temporary name beside an old one. The old file
+  // keeps its name until the recording has its header (the first size());
+  // a recording that never starts, or whose header cannot be written,
+  // leaves it as it was and nothing else. Null, with the reason in
+  // `error`, when it cannot be opened.
   static std::unique_ptr<SessionRecording> open(const std::string& path, std::string& error);
   SessionRecording(const SessionRecording&) = delete;
   SessionRecording& operator=(const SessionRecording&) = delete;
@@ -53,15 +60,15 @@ class SessionRecording {
   const std::string& path() const { return path_; }
 
  private:
-  SessionRecording(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
-  void write_line(const std::string& line);
+  SessionRecording(std::string path, std::unique_ptr<picture::ReplacementFile> file)
+      : path_(std::move(path)), file_(std::move(file)) {}
+  bool write_line(const std::string& line);
   std::uint64_t microseconds() const;  // since the start
 
   std::string path_;
-  int fd_;
+  std::unique_ptr<picture::ReplacementFile> file_;
   long long length_ = 0;  // bytes of whole lines in the file
   bool started_ = false;
-  bool created_ = false;  // the file did not exist before
   int width_ = 0, height_ = 0;
   std::chrono::steady_clock::time_point start_{};
   std::string held_;  // the start of a UTF-8 character cut by a write's end

@@ -6,13 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "support/text_file.h"
 
 namespace {
@@ -58,6 +61,58 @@ TEST(SessionRecording, ARecordingThatNeverStartsLeavesNoFileAndTheOldOneAsItWas)
   const std::string started = read_file(old_file.path);
   EXPECT_TRUE(started.starts_with("{\"version\": 2")) << started;
   EXPECT_EQ(started.find("an old recording"), std::string::npos);
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The old recording keeps its name until the new one has its header: one
+// whose header cannot be written (a file-size limit below a header's size)
+// leaves it byte for byte, and nothing else. Through a link, the file it
+// leads to is recorded into and the link stays.
+TEST(SessionRecording, TheOldFileStaysUntilTheHeaderIsWritten) {
+  const test_support::TempDir dir;
+  const std::string old_path = dir.file("session.cast"), link = dir.file("link.cast");
+  std::ofstream(old_path) << "an old recording\n";
+  std::filesystem::create_symlink("session.cast", link);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{40, 40};
+    signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+    std::string error;
+    auto recording = host::SessionRecording::open(link, error);
+    if (!recording) _exit(4);
+    recording->size(80, 25);
+    const bool refused = recording->error().find("File too large") != std::string::npos;
+    recording.reset();
+    _exit(refused ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_file(old_path), "an old recording\n");
+  EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"link.cast", "session.cast"}));
+
+  std::string error;
+  auto recording = host::SessionRecording::open(link, error);
+  ASSERT_TRUE(recording) << error;
+  EXPECT_EQ(read_file(old_path), "an old recording\n");
+  recording->size(80, 25);
+  EXPECT_TRUE(read_file(old_path).starts_with("{\"version\": 2"));
+  recording->output("typed");
+  recording.reset();
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(lines_of(read_file(old_path)).size(), 2u);
+  EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"link.cast", "session.cast"}));
 }
 
 TEST(SessionRecording, WritesTheHeaderThenOutputAndResizeEvents) {
