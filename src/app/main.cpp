@@ -1,6 +1,9 @@
 // The command line: the terminal front end by default, or headless with a
 // key script. Script errors and bad options are reported on one line and exit
 // with status 2 before anything runs.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -126,7 +129,10 @@ std::optional<host::ScriptError> read_script_file(const std::string& path, host:
     error = parser.feed({buffer.data(), n});
   }
   // A directory opens, but its read fails: no script is taken for empty.
-  if (!error && read_error.empty() && std::ferror(file)) read_error = std::strerror(errno);
+  if (!error && read_error.empty() && std::ferror(file)) {
+    read_error = file == stdin && errno == EBADF ? "standard input is not open for reading"
+                                                 : std::strerror(errno);
+  }
   if (file != stdin) std::fclose(file);
   if (!error && read_error.empty()) error = parser.finish();
   return error;
@@ -169,6 +175,18 @@ std::optional<host::KeyScript> read_scripts(const app::CommandLine& line) {
   return script;
 }
 
+// --help and --version: a write that fails (a full device, a closed
+// standard output) is said, with status 1.
+int print_info(const std::string& text, const char* what) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
+    return 0;
+  }
+  std::fprintf(stderr, "calbrix: cannot write %s: %s\n", what,
+               host::standard_output_error(errno).c_str());
+  return 1;
+}
+
 // The whole run; main adds what ends it when memory runs out.
 int run(int argc, char** argv) {
   app::CommandLine line;
@@ -179,17 +197,14 @@ int run(int argc, char** argv) {
     return exit_usage;
   }
   if (line.help) {
-    std::fputs(app::usage_text().c_str(), stdout);
-    std::fwrite(intro_text.data(), 1, intro_text.size(), stdout);
-    std::fputs(app::options_help().c_str(), stdout);
-    std::fwrite(scripts_help_text.data(), 1, scripts_help_text.size(), stdout);
-    std::fputs(host::terminal_keys_help(ui::key_chart_name).c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    std::string help = app::usage_text();
+    help += intro_text;
+    help += app::options_help();
+    help += scripts_help_text;
+    help += host::terminal_keys_help(ui::key_chart_name);
+    return print_info(help, "the help");
   }
-  if (line.version) {
-    std::puts("calbrix " CALBRIX_VERSION);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
+  if (line.version) return print_info("calbrix " CALBRIX_VERSION "\n", "the version");
   if (line.headless) {
     const auto script = read_scripts(line);
     if (!script) return exit_usage;
@@ -254,6 +269,25 @@ int run(int argc, char** argv) {
   return host::run_terminal(options, ui::start_program);
 }
 
+// Descriptors 0, 1 and 2 that whoever started calbrix left closed are
+// opened on /dev/null, before anything else opens a file: otherwise the
+// first file calbrix opens (a picture's temporary file) would take the
+// number, and the text snapshots or the warnings would go into it. Each is
+// opened the other way round (standard input for writing, the outputs for
+// reading), so that using it fails as a closed descriptor would, rather
+// than going nowhere unsaid. Where /dev/null cannot be opened, the root
+// directory holds the place as well.
+bool hold_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (held < 0) held = ::open("/", O_RDONLY | O_DIRECTORY);
+    // The lowest free number is the one closed.
+    if (held != fd) return false;
+  }
+  return true;
+}
+
 // An output that is a FIFO waits for its reader: said, not a silent hang.
 void say_wait_for_reader(const std::string& name) {
   std::fprintf(stderr, "calbrix: %s is a FIFO that no program reads yet; waiting for a reader\n",
@@ -265,6 +299,7 @@ void say_wait_for_reader(const std::string& name) {
 // Out of memory anywhere, calbrix ends in order: the terminal has been given
 // back on the way here, so the message is on the normal screen.
 int main(int argc, char** argv) {
+  if (!hold_standard_descriptors()) return exit_usage;
   // A write past the file-size limit (ulimit -f) fails with EFBIG, as on a
   // full disk, and is reported as such; it does not end calbrix.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -836,6 +836,46 @@ TEST(HeadlessPictures, RefusedOptionsWriteNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path));
 }
 
+// Standard descriptors closed by whoever started calbrix take no file of
+// its own: a picture is never where the text snapshots or the warnings go,
+// and what cannot be written is said with status 1.
+TEST(HeadlessDescriptors, AClosedStandardDescriptorTakesNoFileOfCalbrix) {
+  const test_support::TempDir dir;
+  struct Case {
+    const char* shell;  // $0 calbrix
+    int status;
+    const char* message;  // standard error holds it
+    bool gif;             // g.gif is a GIF of one frame
+  };
+  const std::vector<Case> cases = {
+      {R"("$0" --headless --keys 'F5 snap' --format text --gif g.gif 1>&-)", 1,
+       "calbrix: cannot write the snapshots: standard output is not open for writing\n", true},
+      {R"("$0" --headless --keys 'S-F1 F5 snap' --gif g.gif 2>&-)", 0, "", true},
+      {R"("$0" --headless --keys 'snap' --gif g.gif 0<&- 1>&-)", 0, "", true},
+      {R"("$0" --headless --script - --gif g.gif 0<&-)", 2,
+       "calbrix: cannot read script on standard input: standard input is not open for reading\n",
+       false},
+      {R"("$0" --help 1>&-)", 1,
+       "calbrix: cannot write the help: standard output is not open for writing\n", false},
+      {R"("$0" --help > /dev/full)", 1, "calbrix: cannot write the help: No space left on device\n",
+       false},
+      {R"("$0" --version > /dev/full)", 1,
+       "calbrix: cannot write the version: No space left on device\n", false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir.file("g.gif"));
+    const ProcessResult r = e2e::run_program(
+        "/bin/sh",
+        {"-c", std::string("cd \"$1\" && ") + c.shell, e2e::calbrix_path(), dir.path.string()});
+    EXPECT_EQ(r.exit_status, c.status) << c.shell << ": " << r.err;
+    EXPECT_EQ(r.err, c.message) << c.shell;
+    if (c.gif) {
+      const auto gif = test_pictures::read_gif(dir.file("g.gif"));
+      EXPECT_EQ(gif.frames.size(), 1u) << c.shell;
+    }
+  }
+}
+
 // A megabyte of noise is refused with a clear message, from a file or a pipe.
 TEST(HeadlessScripts, RandomBytesGiveAClearError) {
   std::mt19937 random(20240229);

@@ -48,6 +48,7 @@ void HeadlessHost::write_snapshot(const pc::Machine& machine, bool ended) {
     }
     if (output_ok_ && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
       output_ok_ = false;
+      output_errno_ = errno;
     }
   }
   if (!ended && on_snap_) on_snap_(machine);
@@ -84,10 +85,17 @@ int run_headless(const HeadlessOptions& options, const KeyScript& script,
   warn_of_leftover(host.leftover(), script, options.script_names);
   if (!options.text_snapshots) return 0;
   if (!host.output_ok() || std::fflush(out) != 0 || std::ferror(out)) {
-    std::fprintf(stderr, "calbrix: cannot write the snapshots: %s\n", std::strerror(errno));
+    const int cause = host.output_errno() != 0 ? host.output_errno() : errno;
+    std::fprintf(stderr, "calbrix: cannot write the snapshots: %s\n",
+                 standard_output_error(cause).c_str());
     return 1;
   }
   return 0;
+}
+
+std::string standard_output_error(int cause) {
+  if (cause == EBADF) return "standard output is not open for writing";
+  return std::strerror(cause);
 }
 
 }  // namespace host

@@ -46,6 +46,8 @@ class HeadlessHost : public pc::Host {
 
   // False once a write to `out` has failed.
   bool output_ok() const { return output_ok_; }
+  // errno of the write that failed, 0 while none has.
+  int output_errno() const { return output_errno_; }
 
   // The keystrokes the script still held when the program ended, and the
   // number of the first of them.
@@ -68,6 +70,7 @@ class HeadlessHost : public pc::Host {
   std::string buffer_;                // reused, so that a snapshot allocates nothing
   std::vector<std::uint16_t> burst_;  // the keys of a group, reused
   bool output_ok_ = true;
+  int output_errno_ = 0;
 };
 
 struct HeadlessOptions {
@@ -87,6 +90,11 @@ struct HeadlessOptions {
 // the program has ended (it quit) are a warning on standard error. Returns
 // the exit status: 0, or 1 (with a message on standard error) when the
 // snapshots could not be written.
+// Why a write to standard output failed, for a message: the system's
+// reason, or, for a descriptor that cannot be written (closed when calbrix
+// started), that.
+std::string standard_output_error(int cause);
+
 int run_headless(const HeadlessOptions& options, const KeyScript& script,
                  const std::function<int(pc::Machine&)>& program_main, std::FILE* out);
 
