@@ -25,6 +25,7 @@
 #include "host/key_notation/key_script.h"
 #include "host/key_notation/key_script_parser.h"
 #include "host/printable_text.h"
+#include "host/signals/process_signals.h"
 #include "host/terminal/keys_help.h"
 #include "host/terminal/terminal_host.h"
 #include "pc/machine.h"
@@ -235,7 +236,6 @@ int run(int argc, char** argv) {
       std::fprintf(stderr, "calbrix: --gif: the script takes no snap\n");
       return exit_usage;
     }
-    host::remove_unfinished_pictures_on_ending_signals();
     host::SnapshotPictures writer(line.pictures, pattern);
     options.text_snapshots = line.has("--format");
     options.on_snap = [&writer](const pc::Machine& machine) { writer.take(machine); };
@@ -300,6 +300,10 @@ void say_wait_for_reader(const std::string& name) {
 // back on the way here, so the message is on the normal screen.
 int main(int argc, char** argv) {
   if (!hold_standard_descriptors()) return exit_usage;
+  // From here on, a crash says so and a signal leaves no unfinished file;
+  // the terminal puts handlers of its own in their place while it is taken.
+  host::process_signals::use_alternate_stack();
+  host::remove_unfinished_pictures_on_ending_signals();
   // A write past the file-size limit (ulimit -f) fails with EFBIG, as on a
   // full disk, and is reported as such; it does not end calbrix.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -704,6 +706,58 @@ INSTANTIATE_TEST_SUITE_P(
                             echo $?)",
                          141}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every signal whose default action ends a process and that a process may
+// catch, sent to a long --gif run once its temporary file is there: the run
+// ends by that signal, the old GIF is there as it was, and nothing else.
+// The crashes, sent from outside, say nothing. (Job control: a background
+// job of a shell without it would start with SIGINT and SIGQUIT ignored.)
+std::vector<int> ending_signals() {
+  std::vector<int> signals;
+  for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+    const bool kept = sig == SIGKILL || sig == SIGSTOP || sig == SIGCHLD || sig == SIGCONT ||
+                      sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU || sig == SIGURG ||
+                      sig == SIGWINCH || sig == SIGXFSZ || (sig > SIGSYS && sig < SIGRTMIN);
+    if (!kept) signals.push_back(sig);
+  }
+  return signals;
+}
+
+class EveryEndingSignal : public testing::TestWithParam<int> {};
+
+TEST_P(EveryEndingSignal, LeavesOnlyTheOldPicture) {
+  const test_support::TempDir dir;
+  std::ofstream(dir.file("big.gif")) << "the old picture";
+  std::string keys;
+  for (int i = 0; i < 4000; ++i) keys += "F5 snap ";
+  const ProcessResult r =
+      e2e::run_program("/bin/bash", {"-c", R"(set -m; cd "$2" || exit
+                             "$1" --headless --keys "$3" --gif big.gif & pid=$!
+                             exec 2>/dev/null  # the shell's word on the job
+                             for i in $(seq 1000); do
+                               ls -A | grep -q '^\.big\.gif\.' && break; sleep 0.01
+                             done
+                             kill -$4 $pid; wait $pid; echo $?)",
+                                     "bash", e2e::calbrix_path(), dir.path.string(), keys,
+                                     std::to_string(GetParam())});
+  EXPECT_EQ(r.out, std::to_string(128 + GetParam()) + "\n");
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"big.gif"});
+  std::ifstream old(dir.file("big.gif"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "the old picture");
+}
+
+INSTANTIATE_TEST_SUITE_P(HeadlessPictures, EveryEndingSignal, testing::ValuesIn(ending_signals()),
+                         [](const auto& info) {
+                           if (info.param >= SIGRTMIN) {
+                             return "SIGRTMIN_" + std::to_string(info.param - SIGRTMIN);
+                           }
+                           return "SIG" + std::string(sigabbrev_np(info.param));
+                         });
 
 // Pictures go to the files the pattern names; standard output stays empty.
 TEST(HeadlessPictures, EachSnapWritesTheFileItsNumberNames) {

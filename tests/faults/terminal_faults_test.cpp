@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -427,6 +428,45 @@ TEST_F(TerminalFaults, AFloodOfResizesWhileOutputStallsNeitherPilesUpNorHidesSig
   ASSERT_TRUE(status) << "calbrix still runs";
   EXPECT_LT(pty::Clock::now() - sent, milliseconds(1000));
   expect_exit(*status, 128 + SIGTERM);
+  const auto modes = session_->modes();
+  ASSERT_TRUE(modes);
+  EXPECT_TRUE(pty::same_modes(*modes, session_->initial_modes()));
+}
+
+// A storm of 2,000 SIGTERMs and SIGALRMs, the first a SIGTERM, at a random
+// moment of the run: whichever is acted on first ends calbrix in order, no
+// SIGALRM from outside passes for the watchdog (which would give the
+// terminal back in a hurry, or not at all), and the terminal is given back
+// every time.
+TEST_F(TerminalFaults, AStormOfTermsAndAlarmsEndsInOrderEveryTime) {
+  std::mt19937 random(29);
+  for (int run = 0; run < 4; ++run) {
+    START_CALBRIX();
+    std::this_thread::sleep_for(milliseconds(random() % 300));
+    for (int i = 0; i < 2000; ++i) {
+      ASSERT_TRUE(session_->send_signal(i == 0 || random() % 2 ? SIGTERM : SIGALRM));
+    }
+    const pty::ExitStatus status = wait_exit();
+    EXPECT_TRUE(status.exited && (status.code == 128 + SIGTERM || status.code == 128 + SIGALRM))
+        << "run " << run << ": " << pty::describe(status);
+    expect_terminal_given_back();
+    if (HasFailure()) return;
+  }
+}
+
+// A stack limit too small for calbrix (terminfo's reader alone takes 32
+// KiB): the crash is said, on an alternate stack, and the terminal left as
+// it was.
+TEST_F(TerminalFaults, AStackThatRunsOutIsSaid) {
+  if (under_address_sanitizer) GTEST_SKIP() << "the sanitizer's own stack use differs";
+  spawn({"/bin/sh", "-c", "ulimit -s 32; exec \"$0\"", calbrix_path()}, {});
+  if (IsSkipped()) return;
+  const pty::ExitStatus status = wait_exit();
+  EXPECT_TRUE(!status.exited && status.signal == SIGSEGV) << pty::describe(status);
+  EXPECT_NE(session_->output().find("calbrix: crashed by SIGSEGV: the stack ran out; its limit "
+                                    "(ulimit -s) is 32 KiB, give it more"),
+            std::string::npos)
+      << session_->output();
   const auto modes = session_->modes();
   ASSERT_TRUE(modes);
   EXPECT_TRUE(pty::same_modes(*modes, session_->initial_modes()));

@@ -1,6 +1,7 @@
 #include "host/terminal/terminal_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "host/signals/process_signals.h"
 #include "host/terminal/asciicast.h"
 #include "picture/files/replacement_file.h"
 
@@ -20,36 +22,41 @@ namespace host {
 
 namespace {
 
-// Faults of the process itself: it cannot go on to end in order.
-constexpr std::array<int, 7> crash_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-                                              SIGTRAP, SIGSYS, SIGABRT};
-
 // Once a terminating signal is noted the run ends within this many seconds
 // whatever happens: the ending in order takes half a second at most, even on
 // a terminal that takes no output.
-constexpr unsigned watchdog_seconds = 1;
+constexpr long watchdog_seconds = 1;
 
 enum class Kind { left, noted, crash };
 
 Kind kind_of(int sig) {
-  if (std::find(crash_signals.begin(), crash_signals.end(), sig) != crash_signals.end()) {
-    return Kind::crash;
-  }
+  if (process_signals::is_crash(sig)) return Kind::crash;
   switch (sig) {
+    case SIGWINCH:
+    case SIGTSTP:
+    case SIGCONT:
+      return Kind::noted;
+    // Uncatchable, or ignored (SIGPIPE: a failed write is seen by its
+    // error). The other signals whose default action does not end the
+    // process ignore or stop; the shell's job control sends the stops that
+    // matter as SIGTSTP.
     case SIGKILL:
     case SIGSTOP:
     case SIGPIPE:
-    // Their default actions ignore or stop; the shell's job control sends
-    // the stops that matter as SIGTSTP.
-    case SIGCHLD:
-    case SIGURG:
-    case SIGTTIN:
-    case SIGTTOU:
       return Kind::left;
     default:
-      return Kind::noted;
+      return process_signals::ends_by_default(sig) ? Kind::noted : Kind::left;
   }
 }
+
+// The watchdog: a timer of calbrix's own, whose signal (a real-time one,
+// which queues: no storm of others can swallow it) carries the timer's
+// address. The same signal from outside is only a terminating signal.
+timer_t watchdog_timer{};
+bool watchdog_made = false;
+int watchdog_signal = 0;
+// Ignored when calbrix started: the signal from outside stays ignored.
+bool watchdog_signal_ignored = false;
 
 int pipe_fds[2] = {-1, -1};
 volatile sig_atomic_t resize_noted = 0, stop_noted = 0, continued_noted = 0;
@@ -80,9 +87,34 @@ struct CrashRestore {
 std::array<CrashRestore, 2> crash_slots{};
 volatile sig_atomic_t crash_slot = -1;  // -1: disarmed
 
+// `length` bytes written whole where the descriptor takes them: retried
+// when a signal interrupts the write, and waited for a little while the
+// terminal takes nothing (the descriptor does not block), without blocking
+// for ever. Only async-signal-safe calls.
+bool write_whole(int fd, const char* bytes, std::size_t length) {
+  constexpr int max_tries = 100;
+  constexpr int wait_ms = 5;
+  std::size_t done = 0;
+  for (int tries = 0; done < length && tries < max_tries;) {
+    const ssize_t n = write(fd, bytes + done, length - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    ++tries;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd wait{fd, POLLOUT, 0};
+      poll(&wait, 1, wait_ms);
+    } else if (n == 0 || errno != EINTR) {
+      return false;
+    }
+  }
+  return done == length;
+}
+
 // The restore's event in the recording, with only async-signal-safe calls:
 // the time is written right before the prepared rest of the line, and the
-// line goes in one write.
+// line is written whole.
 void record_restore(CrashRestore& r) {
   if (r.record_fd < 0) return;
   timespec now{};
@@ -92,21 +124,43 @@ void record_restore(CrashRestore& r) {
   char* const time_end = r.line.data() + asciicast::time_room;
   const char* const begin =
       asciicast::put_time_before(time_end, static_cast<std::uint64_t>(ns / 1000));
-  [[maybe_unused]] const ssize_t written =
-      write(r.record_fd, begin, static_cast<std::size_t>(time_end + r.line_length - begin));
+  write_whole(r.record_fd, begin, static_cast<std::size_t>(time_end + r.line_length - begin));
 }
 
 void restore_for_crash() {
   const int slot = crash_slot;
   if (slot < 0) return;
   CrashRestore& r = crash_slots[static_cast<std::size_t>(slot)];
-  tcsetattr(STDIN_FILENO, TCSANOW, &r.modes);
-  const ssize_t written = write(r.fd, r.bytes.data(), r.length);
-  if (written == static_cast<ssize_t>(r.length)) record_restore(r);
+  while (tcsetattr(STDIN_FILENO, TCSANOW, &r.modes) != 0 && errno == EINTR) {
+  }
+  if (write_whole(r.fd, r.bytes.data(), r.length)) record_restore(r);
 }
 
-void on_noted_signal(int sig) {
+bool is_watchdog(int sig, const siginfo_t* info) {
+  return sig == watchdog_signal && info && info->si_code == SI_TIMER &&
+         info->si_value.sival_ptr == &watchdog_timer;
+}
+
+void start_watchdog() {
+  if (!watchdog_made) return;
+  itimerspec when{};
+  when.it_value.tv_sec = watchdog_seconds;
+  timer_settime(watchdog_timer, 0, &when, nullptr);
+}
+
+void on_noted_signal(int sig, siginfo_t* info, void*) {
   const int saved_errno = errno;
+  if (is_watchdog(sig, info)) {
+    // The ending in order has not finished in time.
+    if (terminating != 0) {
+      restore_for_crash();
+      picture::remove_unfinished_files();  // an F12 shot cut short
+      _exit(128 + terminating);
+    }
+    errno = saved_errno;
+    return;
+  }
+  if (sig == watchdog_signal && watchdog_signal_ignored) return;
   switch (sig) {
     case SIGWINCH:
       resize_noted = 1;
@@ -120,12 +174,7 @@ void on_noted_signal(int sig) {
     default:
       if (terminating == 0) {
         terminating = sig;
-        alarm(watchdog_seconds);
-      } else if (sig == SIGALRM) {
-        // The watchdog: the ending in order has not finished in time.
-        restore_for_crash();
-        picture::remove_unfinished_files();  // an F12 shot cut short
-        _exit(128 + terminating);
+        start_watchdog();
       }
       break;
   }
@@ -135,11 +184,13 @@ void on_noted_signal(int sig) {
   errno = saved_errno;
 }
 
-void on_crash(int sig) {
+// The terminal first, then the word on it: on the normal screen, where it
+// is read.
+void on_crash(int sig, siginfo_t* info, void*) {
   restore_for_crash();
   picture::remove_unfinished_files();
-  // SA_RESETHAND has put the default action back; SA_NODEFER lets it act now.
-  raise(sig);
+  process_signals::say_crash(sig, info);
+  process_signals::raise_default(sig);
 }
 
 struct SavedAction {
@@ -148,12 +199,27 @@ struct SavedAction {
 };
 std::array<SavedAction, NSIG> saved_actions{};
 
-void set_handler(int sig, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
+void set_handler(int sig, void (*handler)(int, siginfo_t*, void*)) {
+  const struct sigaction action = process_signals::handler_action(handler, sig, 0);
   sigaction(sig, &action, nullptr);
+}
+
+void ignore(int sig) {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+}
+
+bool make_watchdog() {
+  if (watchdog_made) return true;
+  watchdog_signal = SIGRTMIN;
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = watchdog_signal;
+  event.sigev_value.sival_ptr = &watchdog_timer;
+  watchdog_made = timer_create(CLOCK_MONOTONIC, &event, &watchdog_timer) == 0;
+  return watchdog_made;
 }
 
 }  // namespace
@@ -162,6 +228,8 @@ namespace terminal_signals {
 
 bool install() {
   if (pipe_fds[0] < 0 && pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  if (!make_watchdog()) return false;
+  process_signals::use_alternate_stack();
   terminating = 0;
   resize_noted = 0;
   stop_noted = 0;
@@ -173,25 +241,29 @@ bool install() {
     // The C library's own signals refuse a handler.
     if (sigaction(sig, nullptr, &saved.action) != 0) continue;
     // Ignored by whoever started calbrix (nohup, a shell's background job):
-    // left so, apart from the resize, continuing and the watchdog's alarm.
+    // left so, apart from the resize, continuing and the watchdog's signal.
     if (saved.action.sa_handler == SIG_IGN && kind == Kind::noted && sig != SIGWINCH &&
-        sig != SIGCONT && sig != SIGALRM) {
+        sig != SIGCONT && sig != watchdog_signal) {
       continue;
     }
     saved.saved = true;
+    if (sig == watchdog_signal) watchdog_signal_ignored = saved.action.sa_handler == SIG_IGN;
     if (sig == SIGPIPE) {
-      set_handler(sig, SIG_IGN, 0);
+      ignore(sig);
     } else if (kind == Kind::crash) {
-      set_handler(sig, on_crash, SA_RESETHAND | SA_NODEFER);
+      set_handler(sig, on_crash);
     } else {
-      set_handler(sig, on_noted_signal, 0);
+      set_handler(sig, on_noted_signal);
     }
   }
   return true;
 }
 
 void uninstall() {
-  alarm(0);
+  if (watchdog_made) {
+    timer_delete(watchdog_timer);
+    watchdog_made = false;
+  }
   for (int sig = 1; sig < NSIG; ++sig) {
     SavedAction& saved = saved_actions[static_cast<std::size_t>(sig)];
     if (saved.saved) sigaction(sig, &saved.action, nullptr);
@@ -234,9 +306,12 @@ int terminating_signal() {
 }
 
 void stop_process() {
-  set_handler(SIGTSTP, SIG_DFL, 0);
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, nullptr);
   raise(SIGTSTP);
-  set_handler(SIGTSTP, on_noted_signal, 0);
+  set_handler(SIGTSTP, on_noted_signal);
   continued_noted = 0;
 }
 

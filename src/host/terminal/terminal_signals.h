@@ -21,7 +21,12 @@ namespace terminal_signals {
 // default action ends the process, apart from the crashes below and SIGPIPE
 // (ignored: a failed write is seen by its error). Signals that were ignored
 // when calbrix started (nohup) stay ignored. No handler restarts a call it
-// interrupts.
+// interrupts, and none is interrupted by another. The first terminating
+// signal starts a watchdog, a timer of calbrix's own (its signal is the
+// first real-time one, known by the timer it carries, so that no signal
+// from outside passes for it): if the ending in order has not finished a
+// second later, the terminal is given back as on a crash and calbrix exits
+// with 128 + that signal's number.
 bool install();
 // The dispositions found at install back, the pipe closed.
 void uninstall();
@@ -46,9 +51,13 @@ void stop_process();
 
 // From now on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
 // SIGABRT) first puts `modes` back on standard input and writes `restore` to
-// `out_fd` (one write, which must not block: a descriptor without O_NONBLOCK
-// may keep a crash waiting on a stalled terminal), then ends the process by
-// the signal's default action. When the session is recorded and the
+// `out_fd` (whole, retried when a signal interrupts it; `out_fd` should not
+// block, for a descriptor without O_NONBLOCK may keep a crash waiting on a
+// stalled terminal: one that takes nothing for half a second is given up),
+// then says the crash on standard error and ends the process by the
+// signal's default action. The handlers run on an alternate stack, so that
+// a stack that has run out (a small ulimit -s) still gets the terminal
+// back. When the session is recorded and the
 // terminal took `restore` whole, `recorded` (the same bytes) is added to the
 // recording as its last output event, so that the recording replays to what
 // the terminal shows. Armed again whenever the bytes change; safe against a

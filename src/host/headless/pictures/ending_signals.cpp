@@ -2,32 +2,29 @@
 
 #include <signal.h>
 
-#include <array>
-
+#include "host/signals/process_signals.h"
 #include "picture/files/replacement_file.h"
 
 namespace host {
 
 namespace {
 
-constexpr std::array<int, 5> ending_signals = {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGQUIT};
-
-void on_ending_signal(int sig) {
+void on_ending_signal(int sig, siginfo_t* info, void*) {
   picture::remove_unfinished_files();
-  // SA_RESETHAND has put the default action back; SA_NODEFER lets it act now.
-  raise(sig);
+  if (process_signals::is_crash(sig)) process_signals::say_crash(sig, info);
+  process_signals::raise_default(sig);
 }
 
 }  // namespace
 
 void remove_unfinished_pictures_on_ending_signals() {
-  for (const int sig : ending_signals) {
+  process_signals::use_alternate_stack();
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (!process_signals::ends_by_default(sig) || sig == SIGKILL) continue;
     struct sigaction old {};
+    // The C library's own signals refuse a handler.
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = on_ending_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    const struct sigaction action = process_signals::handler_action(on_ending_signal, sig, 0);
     sigaction(sig, &action, nullptr);
   }
 }

@@ -1,6 +1,8 @@
-// A headless run that writes pictures, ended by a signal (a hang-up, Ctrl-C,
-// kill, a closed pipe on standard output, Ctrl-\), leaves no temporary file
-// of a picture behind.
+// A headless run ended by a signal leaves no temporary file of a picture
+// behind: every signal whose default action ends the process (a hang-up,
+// Ctrl-C, kill, a closed pipe on standard output, SIGUSR1, SIGALRM, the
+// real-time signals ...), and a crash, which also says so on standard
+// error, even when the stack has run out.
 #pragma once
 
 namespace host {
