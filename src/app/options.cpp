@@ -8,6 +8,7 @@
 #include "app/output_files.h"
 #include "host/printable_text.h"
 #include "host/terminal/terminal_host.h"
+#include "picture/files/gif_file.h"
 
 namespace app {
 namespace {
@@ -116,7 +117,8 @@ std::vector<Option> make_table() {
                            std::from_chars(v.data(), v.data() + v.size(), line.pictures.frame_ms);
                          })
                       .takes(K::number, "N")
-                      .range(10, 60000)
+                      .range(picture::GifFile::shortest_frame_ms, 60000)
+                      .bounded_because("browsers show a GIF frame of less than 20 ms for 100 ms")
                       .by_default(std::to_string(host::PictureOptions{}.frame_ms))
                       .needing({"--gif"}));
   table.push_back(Option("--scale", Mode::headless, "pictures enlarged N times",
@@ -226,10 +228,12 @@ std::string usage_line(Mode mode) {
   return out;
 }
 
-[[noreturn]] void bad_value(const Option& option, std::string_view value,
-                            std::string_view expected) {
-  throw UsageError{std::string(option.name) + " takes " + std::string(expected) + ", not " +
-                   quoted(value)};
+[[noreturn]] void bad_value(const Option& option, std::string_view value, std::string_view expected,
+                            std::string_view why = {}) {
+  std::string message =
+      std::string(option.name) + " takes " + std::string(expected) + ", not " + quoted(value);
+  if (!why.empty()) message += ": " + std::string(why);
+  throw UsageError{message};
 }
 
 // The value checked against the option's kind and range.
@@ -253,9 +257,12 @@ void check_value(const Option& option, std::string_view value) {
     const auto [ptr, error] = std::from_chars(value.data(), end, n);
     if (value.empty() || error != std::errc() || ptr != end || n < option.low || n > option.high) {
       const std::string range = std::to_string(option.low) + " to " + std::to_string(option.high);
+      // A number in range, only out of it, hears why the range is so.
+      const bool number = !value.empty() && error == std::errc() && ptr == end;
       bad_value(
           option, value,
-          option.argument == "MS" ? "milliseconds from " + range : "a whole number from " + range);
+          option.argument == "MS" ? "milliseconds from " + range : "a whole number from " + range,
+          number ? option.range_reason : std::string_view{});
     }
   }
 }

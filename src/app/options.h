@@ -77,6 +77,11 @@ struct Option {
     high = to;
     return *this;
   }
+  // Why the range is what it is, said when a value is out of it.
+  Option& bounded_because(std::string_view why) {
+    range_reason = why;
+    return *this;
+  }
   Option& by_default(std::string value) {
     default_value = std::move(value);
     return *this;
@@ -110,7 +115,8 @@ struct Option {
   std::string_view short_name;  // "" or "-h"
   std::string_view argument;    // as --help shows it: "FILE", "color|mono"
   ValueKind kind = ValueKind::none;
-  int low = 0, high = 0;      // a number's range
+  int low = 0, high = 0;  // a number's range
+  std::string_view range_reason;
   std::string default_value;  // given to `store` before the command line
   std::string default_note;   // the default as --help says it, if not that
   // Options of which one must be given too, or this one does nothing.

@@ -554,6 +554,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"scale_too_large", headless({"--scale", "5"}), {"--scale", "1 to 4", "\"5\""}},
         ErrorCase{
             "frame_ms_not_a_number", headless({"--frame-ms", "fast"}), {"--frame-ms", "\"fast\""}},
+        // Browsers show a GIF delay under 2/100 s as 1/10 s.
+        ErrorCase{"frame_ms_too_short",
+                  headless({"--keys", "snap", "--gif", "a.gif", "--frame-ms", "19"}),
+                  {"--frame-ms takes a whole number from 20 to 60000, not \"19\"",
+                   "less than 20 ms for 100 ms"}},
         ErrorCase{"png_without_headless", {"--png", "a.png"}, {"--png", "--headless"}},
         // One file named by two outputs (or an output and the script) would
         // lose one of them.

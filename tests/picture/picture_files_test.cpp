@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/machine.h"
@@ -100,20 +101,25 @@ TEST(Gif, FramesDecodeToTheRastersDotsAndRepeatsLengthenTheFrameBefore) {
   EXPECT_TRUE(decoded.frames[2] == rgba_of(third));
 }
 
-// Frame times are exact over a run: 15 ms frames take 2, 1, 2, 1
-// hundredths, four of them 60 ms. A frame longer than GIF's 655.35 s goes on
-// in a frame that changes nothing.
+// Frame times are exact over a run: 25 ms frames take 3, 2, 3, 2
+// hundredths, four of them 100 ms. No frame is shorter than 2/100 s, which
+// browsers would show for 1/10 s: 10 ms frames are 20 ms. A frame longer
+// than GIF's 655.35 s goes on in a frame that changes nothing.
 TEST(Gif, FrameTimesAddUpExactlyAndPassTheLongestAFrameCanBe) {
   TempDir dir;
   const raster::Image screens[] = {
       test_screen(pc::Adapter::color, 0), test_screen(pc::Adapter::color, 1),
       test_screen(pc::Adapter::color, 2), test_screen(pc::Adapter::color, 3)};
-  {
-    picture::GifFile gif(dir.file("fast.gif"), 15);
-    for (const raster::Image& screen : screens) gif.add_frame(screen);
-    ASSERT_EQ(gif.finish(), std::nullopt);
+  for (const auto& [ms, delays] :
+       {std::pair{25, std::vector<int>{3, 2, 3, 2}}, std::pair{21, std::vector<int>{2, 2, 2, 2}},
+        std::pair{10, std::vector<int>{2, 2, 2, 2}}}) {
+    {
+      picture::GifFile gif(dir.file("fast.gif"), ms);
+      for (const raster::Image& screen : screens) gif.add_frame(screen);
+      ASSERT_EQ(gif.finish(), std::nullopt);
+    }
+    EXPECT_EQ(read_gif(dir.file("fast.gif")).delays_cs, delays) << ms << " ms";
   }
-  EXPECT_EQ(read_gif(dir.file("fast.gif")).delays_cs, (std::vector<int>{2, 1, 2, 1}));
 
   {
     picture::GifFile gif(dir.file("slow.gif"), 60000);

@@ -66,7 +66,7 @@ Rect changed_rect(const raster::Image& before, const raster::Image& after) {
 
 GifFile::GifFile(std::string path, int frame_ms)
     : path_(std::move(path)),
-      frame_ms_(std::max(frame_ms, 1)),
+      frame_ms_(std::max(frame_ms, shortest_frame_ms)),
       encoder_(std::make_unique<Encoder>(path_)) {
   if (encoder_->file.fd() < 0) {
     error_ = "cannot write " + path_ + ": " + encoder_->file.error();
@@ -133,7 +133,9 @@ bool GifFile::write_pending() {
   // both rounded to hundredths, so that no rounding adds up over a run.
   shown_ms_ += pending_ms_;
   const long long end_cs = (shown_ms_ + 5) / 10;
-  long long delay_cs = std::max<long long>(end_cs - shown_cs_, 1);
+  // Never below 2: each frame is 20 ms or more, and rounding half up,
+  // round(x + 2) = round(x) + 2.
+  long long delay_cs = end_cs - shown_cs_;
   shown_cs_ += delay_cs;
   const long long first_cs = std::min<long long>(delay_cs, max_delay_cs);
   if (!write_frame(frame, static_cast<int>(first_cs), false)) return false;

@@ -12,11 +12,16 @@ namespace picture {
 
 class GifFile {
  public:
-  // Frames are shown frame_ms apiece. GIF counts in hundredths of a second:
-  // each frame's time is where its end falls, rounded, less where the one
-  // before ended, so that a run's times add up exactly (15 ms frames take
-  // 2, 1, 2, 1 ... hundredths). A frame longer than GIF's 655.35 s goes on
-  // in frames that change nothing.
+  // Browsers and most viewers show a frame delayed less than 2/100 s for
+  // 1/10 s (a GIF of 10 ms frames would play ten times too slow): no frame
+  // is shorter than this.
+  static constexpr int shortest_frame_ms = 20;
+
+  // Frames are shown frame_ms apiece (shortest_frame_ms at the least). GIF
+  // counts in hundredths of a second: each frame's time is where its end
+  // falls, rounded, less where the one before ended, so that a run's times
+  // add up exactly (25 ms frames take 3, 2, 3, 2 ... hundredths). A frame
+  // longer than GIF's 655.35 s goes on in frames that change nothing.
   GifFile(std::string path, int frame_ms);
   GifFile(const GifFile&) = delete;
   GifFile& operator=(const GifFile&) = delete;
