@@ -144,12 +144,16 @@ const std::vector<WordName>& word_names() {
   return names;
 }
 
-// A prefix and one character: the key that types the character, with that
+// C- or A- and one character: the key that types the character, with that
 // modifier (A-1 and A-! are both Alt-1, 7800h), where the BIOS gives the
-// program a code for it.
+// program a code for it. S- takes function and grey keys only: a character
+// with Shift is the character it types (Q, !).
 std::optional<std::uint16_t> parse_modified_character(std::string_view name) {
   for (const FunctionKeyPrefix& row : function_key_prefixes) {
-    if (row.prefix.empty() || name.size() != row.prefix.size() + 1) continue;
+    if (row.modifier == key::Modifier::plain || row.modifier == key::Modifier::shift ||
+        name.size() != row.prefix.size() + 1) {
+      continue;
+    }
     if (!starts_with_name(name, row.prefix)) continue;
     const auto code = key::for_char(static_cast<unsigned char>(name.back()));
     if (!code || !is_printable(key::ascii_of(*code)) || name.back() == ' ') return std::nullopt;
@@ -237,10 +241,28 @@ std::size_t name_distance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
+namespace {
+
+// S- and a character: the character Shift types with its key (S-q is Q,
+// S-1 is !), which is how a script names it.
+std::optional<std::string> shifted_character(std::string_view name) {
+  if (name.size() != 3 || !starts_with_name(name, "S-")) return std::nullopt;
+  const auto code = key::for_char(static_cast<unsigned char>(name.back()));
+  const auto found = code ? key::giving(*code) : std::nullopt;
+  const auto shifted = found ? found->key->with(key::Modifier::shift) : std::nullopt;
+  if (!shifted || !is_printable(key::ascii_of(*shifted)) || key::ascii_of(*shifted) == ' ') {
+    return std::nullopt;
+  }
+  return key_name(*shifted);
+}
+
+}  // namespace
+
 std::optional<std::string> nearest_key_name(std::string_view name) {
   for (const Synonym& s : whole_synonyms) {
     if (same_name(name, s.theirs)) return std::string(s.ours);
   }
+  if (const auto shifted = shifted_character(name)) return shifted;
   // Two letters are too few to tell a misspelling from something else.
   if (name.size() < 3) return std::nullopt;
   std::string ours(name);
@@ -248,6 +270,7 @@ std::optional<std::string> nearest_key_name(std::string_view name) {
     if (starts_with_name(name, s.theirs)) {
       ours = std::string(s.ours) + std::string(name.substr(s.theirs.size()));
       if (parse_key_name(ours)) return key_name(*parse_key_name(ours));
+      if (const auto shifted = shifted_character(ours)) return shifted;
       break;
     }
   }

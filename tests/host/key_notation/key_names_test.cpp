@@ -83,10 +83,11 @@ TEST(KeyNames, NamesGiveTheirCodes) {
 
 TEST(KeyNames, UnknownNamesAreRejected) {
   for (const char* name :
-       {"",       "F0",     "F11",  "F01",       "f0",       "S-",     "S-F0",   "X-F1",
-        "s-",     "enterr", "key:", "key:12345", "key:xyz",  "key:-1", "key:+1", "key: 12",
-        "ab",     "snap",   "\x01", "\x7F",      "\xC3\xA9", " ",      "F-1",    "F+1",
-        "S-F100", "A-F1x",  "-F1",  "F1 ",       "SF1",      "S-F 1",  "F10a"}) {
+       {"", "F0", "F11", "F01", "f0", "S-", "S-F0", "X-F1", "s-", "enterr", "key:", "key:12345",
+        "key:xyz", "key:-1", "key:+1", "key: 12", "ab", "snap", "\x01", "\x7F", "\xC3\xA9", " ",
+        "F-1", "F+1", "S-F100", "A-F1x", "-F1", "F1 ", "SF1", "S-F 1", "F10a",
+        // S- takes function and grey keys only, as --help says.
+        "S-q", "S-1", "s-a", "S-!"}) {
     EXPECT_FALSE(host::parse_key_name(name).has_value()) << '"' << name << '"';
   }
 }
@@ -130,6 +131,10 @@ TEST(KeyNames, AWrongNameSuggestsTheNearest) {
                                                    {"f11", "F1"},
                                                    {"hello", std::nullopt},
                                                    {"Shift-F99", "S-F9"},
+                                                   {"S-q", "Q"},
+                                                   {"S-1", "!"},
+                                                   {"Shift-q", "Q"},
+                                                   {"S-=", "+"},
                                                    {"keys", std::nullopt}}) {
     EXPECT_EQ(host::nearest_key_name(c.wrong), c.meant) << c.wrong;
   }
