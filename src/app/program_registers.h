@@ -17,7 +17,11 @@ inline host::ProgramRegisters program_registers() {
   for (int r = 0; r < 3; ++r) registers.registers[r] = shown.registers[r];
   registers.base = shown.base_text;
   registers.word = shown.word_text;
+  // The labels are three characters (" OR" and " /0" with their blank in
+  // front), and the program blanks the field with four blanks or three: a
+  // blank FUNC is one text, the empty one, whichever it wrote.
   registers.func = shown.func_label;
+  registers.func.erase(registers.func.find_last_not_of(' ') + 1);
   registers.divisions_by_zero = ui::program_activity().divisions_by_zero;
   return registers;
 }

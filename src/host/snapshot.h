@@ -31,10 +31,10 @@ std::string registers_to_copy(const ProgramRegisters& registers);
 //   `@ cursor R,C visible|hidden shape S,E beeps N`.
 // json: one line, {"screen":[25 strings],"attr":[25 strings of 160 hex
 //   digits],"cursor":{"row":R,"col":C,"start":S,"end":E,"visible":B},
-//   "beeps":N,"registers":[R1,R2,R3],"base":"16","word":"1","func":"ADD ",
-//   "divisions_by_zero":N,"ended":B}; `ended` marks the snapshot after input has ended. The
-//   registers (unsigned, 0 to 4294967295), the three texts and the count of
-//   divisions by zero are there when
+//   "beeps":N,"registers":[R1,R2,R3],"base":"16","word":"1","func":"ADD",
+//   "divisions_by_zero":N,"ended":B}; `ended` marks the snapshot after
+//   input has ended. The registers (unsigned, 0 to 4294967295), the three
+//   texts and the count of divisions by zero are there when
 //   `registers` is given; the text format never carries them. The strings
 //   are the PC's bytes as code page 437 text (host/json_string.h).
 // registers: for the shell, one line each: `R1 HEX BINARY SDEC UDEC OCTAL`

@@ -146,22 +146,26 @@ TEST(HeadlessJson, SnapAndFinalSnapshotAreValidJsonLines) {
 // The registers as the program holds them, and the status line's texts as
 // it shows them, at each snap and at the end.
 TEST(HeadlessJson, CarriesTheRegistersAsNumbers) {
-  const ProcessResult r = run_calbrix(
-      headless({"--keys", R"(snap "1234" Enter "5678" Enter F3 snap S-F3 snap F2 Enter snap)",
-                "--format", "json"}));
+  const ProcessResult r = run_calbrix(headless(
+      {"--keys", R"(snap "1234" Enter "5678" Enter F3 snap S-F3 snap F2 snap F7 snap Enter snap)",
+       "--format", "json"}));
   expect_clean_exit(r);
   const auto lines = e2e::split_lines(r.out);
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 7u);
   struct Expected {
     std::vector<std::string> registers;
     std::string base, word, func;
   };
   const Expected expected[] = {
-      {{"0", "0", "0"}, "16", "1", "    "},
+      // A blank FUNC is "", whether the program wrote four blanks (at the
+      // start, the base key) or three (Ret Wrd).
+      {{"0", "0", "0"}, "16", "1", ""},
       {{"4660", "22136", "26796"}, "16", "1", "ADD"},       // 1234h + 5678h = 68ACh
       {{"4660", "22136", "4294949820"}, "16", "1", "SUB"},  // 1234h - 5678h, unsigned
-      {{"4660", "22136", "4294949820"}, "10", "2", "   "},  // the base key blanks FUNC
-      {{"4660", "22136", "4294949820"}, "10", "2", "   "},
+      {{"4660", "22136", "4294949820"}, "10", "1", ""},     // the base key blanks FUNC
+      {{"4660", "22136", "22140"}, "10", "1", " OR"},  // 1234h OR 5678h = 567Ch, its blank kept
+      {{"4660", "22136", "22140"}, "10", "2", ""},     // and so does Ret Wrd
+      {{"4660", "22136", "22140"}, "10", "2", ""},
   };
   for (std::size_t s = 0; s < lines.size(); ++s) {
     const JsonValue snap = expect_json_snapshot(lines[s], s + 1 == lines.size());
