@@ -918,6 +918,9 @@ TEST(HeadlessDescriptors, AClosedStandardDescriptorTakesNoFileOfCalbrix) {
       {R"("$0" --headless --script - --gif g.gif 0<&-)", 2,
        "calbrix: cannot read script on standard input: standard input is not open for reading\n",
        false},
+      // No descriptor left to open libpng with: said as that.
+      {R"(ulimit -n 5; "$0" --headless --keys snap --png g.png)", 1,
+       "calbrix: cannot write g.png: Too many open files\n", false},
       {R"("$0" --help 1>&-)", 1,
        "calbrix: cannot write the help: standard output is not open for writing\n", false},
       {R"("$0" --help > /dev/full)", 1, "calbrix: cannot write the help: No space left on device\n",

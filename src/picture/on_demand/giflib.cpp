@@ -1,8 +1,10 @@
 // The functions of giflib that the GIF writer calls, as stand-ins that open
 // giflib the first time one is called and pass the call on. When giflib
 // cannot be opened EGifOpenFileHandle fails with E_GIF_ERR_OPEN_FAILED and
-// errno ELIBACC ("Can not access a needed shared library"), which the
-// writer reports; the others are only reached once it has succeeded.
+// errno ELIBACC ("Can not access a needed shared library"), or the limit
+// that kept it from opening (EMFILE: too many open files), which the writer
+// reports; the next picture tries again. The others are only reached once
+// it has succeeded.
 #include <gif_lib.h>
 
 #include "picture/on_demand/shared_library.h"

@@ -1,8 +1,10 @@
 // The functions of libpng that the PNG writer calls, as stand-ins that open
 // libpng the first time one is called and pass the call on. When libpng
 // cannot be opened png_create_write_struct returns null with errno ELIBACC
-// ("Can not access a needed shared library"), so the write fails with that
-// message; the others are only reached once it has succeeded.
+// ("Can not access a needed shared library"), or the limit that kept it
+// from opening (EMFILE: too many open files), so the write fails with that
+// message and the next picture tries again; the others are only reached
+// once it has succeeded.
 #include <png.h>
 
 #include <cstdlib>

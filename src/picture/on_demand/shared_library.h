@@ -7,18 +7,23 @@
 
 namespace picture::on_demand {
 
-// Opens `soname` (once) and looks up `count` functions by `names` into
-// `slots`. True when the library and every function were found; otherwise
-// errno is ELIBACC and every later call returns false too.
+// Opens `soname` and looks up `count` functions by `names` into `slots`.
+// True when the library and every function were found; otherwise errno
+// says why: EMFILE, ENFILE, ENOMEM or EAGAIN for a limit that was reached
+// (the open may work later), ELIBACC for anything else.
 bool load_library(const char* soname, const char* const* names, void** slots, int count);
 
 // The slots of library `Soname`'s functions `Names`, looked up at the first
-// call; nullptr when the library or one of them could not be found.
+// call that finds them all; nullptr (errno as load_library leaves it) when
+// the library or one of them could not be had, and the next call tries
+// again: a picture that failed for want of descriptors or memory is
+// written once they are there.
 template <const char* Soname, const auto& Names>
 void* const* functions() {
   constexpr int count = static_cast<int>(std::size(Names));
   static void* slots[count];
-  static const bool loaded = load_library(Soname, Names, slots, count);
+  static bool loaded = false;
+  if (!loaded) loaded = load_library(Soname, Names, slots, count);
   return loaded ? slots : nullptr;
 }
 
