@@ -27,6 +27,7 @@
 #include "host/printable_text.h"
 #include "host/signals/process_signals.h"
 #include "host/terminal/keys_help.h"
+#include "host/terminal/screenshot.h"
 #include "host/terminal/terminal_host.h"
 #include "pc/machine.h"
 #include "picture/files/replacement_file.h"
@@ -252,7 +253,15 @@ int run(int argc, char** argv) {
   options.turbo = line.turbo;
   options.bell = !line.no_bell;
   options.record_path = line.record_path;
-  if (line.shot_dir) options.shot_dir = *line.shot_dir;
+  if (line.shot_dir) {
+    // Checked now, as --record is: not at the first F12, unnamed.
+    if (const auto problem = host::screenshot_folder_problem(*line.shot_dir)) {
+      std::fprintf(stderr, "calbrix: --shot-dir %s: %s\n", app::quoted(*line.shot_dir).c_str(),
+                   host::escape_for_terminal(*problem, 1024).c_str());
+      return exit_usage;
+    }
+    options.shot_dir = *line.shot_dir;
+  }
   options.current_base = app::current_base;
   options.activity = app::program_activity;
   options.registers = app::program_registers;

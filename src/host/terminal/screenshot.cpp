@@ -1,9 +1,15 @@
 #include "host/terminal/screenshot.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "picture/files/output_target.h"
 #include "picture/files/png_file.h"
 #include "picture/raster.h"
 
@@ -23,6 +29,18 @@ std::string screenshot_name(const std::tm& when, int attempt) {
   std::string text = name;
   if (attempt > 1) text.append("-").append(std::to_string(attempt));
   return text + ".png";
+}
+
+std::optional<std::string> screenshot_folder_problem(const std::string& dir) {
+  struct stat folder {};
+  if (::stat(dir.c_str(), &folder) != 0) return std::string(std::strerror(errno));
+  if (!S_ISDIR(folder.st_mode)) return std::string(std::strerror(ENOTDIR));
+  std::tm any{};
+  const picture::OutputTarget shot =
+      picture::resolve_output((std::filesystem::path(dir) / screenshot_name(any, 1)).string());
+  if (shot.kind == picture::OutputTarget::Kind::refused) return shot.error;
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::string(std::strerror(errno));
+  return std::nullopt;
 }
 
 std::string take_screenshot(const pc::Machine& machine, const std::string& dir, std::time_t now) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "pc/machine.h"
@@ -12,6 +13,11 @@ namespace host {
 // calbrix-YYYYMMDD-HHMMSS.png for the local time `when`; a second shot in
 // the same second adds -2, -3 ...
 std::string screenshot_name(const std::tm& when, int attempt);
+
+// Why F12 could write no screenshot into `dir` (it is not there, is no
+// directory, may not be written, is in /dev or /proc), or nothing: for a
+// --shot-dir checked before the terminal is taken.
+std::optional<std::string> screenshot_folder_problem(const std::string& dir);
 
 // Writes the screenshot into `dir` under the first free name for `now`.
 // Returns the line to say on the key bar (or in the title): the file's name,
