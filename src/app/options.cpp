@@ -85,8 +85,8 @@ std::vector<Option> make_table() {
                       .takes(K::text, "TEXT")
                       .repeating());
   table.push_back(Option("--script", Mode::headless,
-                         "a key script file (- reads standard input), read after every --keys "
-                         "script",
+                         "a key script file of 16 MiB at most (- reads standard input), read "
+                         "after every --keys script",
                          [](CommandLine& line, std::string_view v) { line.script_path = v; })
                       .takes(K::text, "FILE|-")
                       .naming(FileRole::input, script_path));
