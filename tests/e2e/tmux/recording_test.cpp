@@ -1,6 +1,7 @@
 // calbrix --record in a real terminal (tmux): the recording, replayed by
 // libvterm, shows what the terminal showed; F12 writes a screenshot.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <vterm.h>
 
 #include <csignal>
@@ -317,10 +318,15 @@ TEST_F(RecordingTest, AResizeIsRecordedAndReplaysAtTheNewSize) {
 TEST_F(RecordingTest, AScreenshotThatCannotBeWrittenIsSaidAndChangesNothing) {
   PaneOptions options;
   options.height = pane_rows;
-  TmuxPane pane(
-      shell_quote(calbrix_path()) + " --shot-dir /nonexistent/dir; echo status=$?; exec sleep 3600",
-      options);
+  // The folder is there at the start (where it is checked) and gone by the
+  // time F12 is pressed.
+  char folder[] = "/tmp/calbrix-shots-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  TmuxPane pane(shell_quote(calbrix_path()) + " --shot-dir " + shell_quote(folder) +
+                    "; echo status=$?; exec sleep 3600",
+                options);
   ASSERT_TRUE(enter_1234(pane));
+  ASSERT_EQ(rmdir(folder), 0);
   const std::vector<std::string> before = split_lines(pane.capture());
   pane.send_keys({"F12"});
   ASSERT_TRUE(pane.wait_for_text("Screenshot not saved: No such file or directory"));
