@@ -253,6 +253,7 @@ int run(int argc, char** argv) {
   options.turbo = line.turbo;
   options.bell = !line.no_bell;
   options.record_path = line.record_path;
+  options.keylog_path = line.keylog_path;
   if (line.shot_dir) {
     // Checked now, as --record is: not at the first F12, unnamed.
     if (const auto problem = host::screenshot_folder_problem(*line.shot_dir)) {

@@ -30,6 +30,9 @@ const std::optional<std::string>& gif_path(const CommandLine& line) {
 const std::optional<std::string>& record_path(const CommandLine& line) {
   return line.record_path;
 }
+const std::optional<std::string>& keylog_path(const CommandLine& line) {
+  return line.keylog_path;
+}
 const std::optional<std::string>& shot_dir(const CommandLine& line) {
   return line.shot_dir;
 }
@@ -72,6 +75,12 @@ std::vector<Option> make_table() {
                          [](CommandLine& line, std::string_view v) { line.record_path = v; })
                       .takes(K::text, "FILE")
                       .naming(FileRole::output, record_path));
+  table.push_back(Option("--keylog", Mode::terminal,
+                         "keep the session's keys as a key script (--headless --script FILE "
+                         "types them again)",
+                         [](CommandLine& line, std::string_view v) { line.keylog_path = v; })
+                      .takes(K::text, "FILE")
+                      .naming(FileRole::output, keylog_path));
   table.push_back(Option("--shot-dir", Mode::terminal,
                          "where F12 writes its screenshots, named calbrix-YYYYMMDD-HHMMSS.png",
                          [](CommandLine& line, std::string_view v) { line.shot_dir = v; })

@@ -33,6 +33,7 @@ struct CommandLine {
   bool no_legend = false;
   std::optional<int> escape_delay_ms;
   std::optional<std::string> record_path;
+  std::optional<std::string> keylog_path;
   std::optional<std::string> shot_dir;
   // The options that were on the command line, by name.
   std::vector<std::string_view> given;

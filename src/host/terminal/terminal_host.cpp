@@ -22,6 +22,7 @@
 #include "host/core/pacing.h"
 #include "host/key_notation/key_names.h"
 #include "host/terminal/key_bar.h"
+#include "host/terminal/key_log.h"
 #include "host/terminal/screenshot.h"
 #include "host/terminal/session_recording.h"
 #include "host/terminal/terminal_input.h"
@@ -96,6 +97,12 @@ class TerminalHost final : public pc::Host {
   // Real and emulated time start together now: the program runs at a period
   // PC's pace from here.
   void attach(pc::Machine* machine) { machine_ = machine; }
+  // Where the session's keys are kept as they reach the PC; null: nowhere.
+  // Setting it anew writes what the old one still lacks.
+  void keep_keys(KeyLog* log) {
+    if (key_log_) key_log_->write_new(input_.arrival().log());
+    key_log_ = log;
+  }
   void reset_pace(const pc::Machine& machine) {
     pacer_.start(ms_of(Clock::now()), machine.emulated_us());
   }
@@ -116,6 +123,7 @@ class TerminalHost final : public pc::Host {
   TerminalInput input_;
   Companion companion_;
   pc::Machine* machine_ = nullptr;
+  KeyLog* key_log_ = nullptr;
   bool hung_up_ = false;  // end of input: the terminal is gone
   Clock::time_point last_render_{};
   bool pushed_since_render_ = false;  // a queued key has gone to the PC since the last render
@@ -146,6 +154,8 @@ bool TerminalHost::wait_for_input(pc::Machine& machine) {
       continue;  // the host took them for itself
     }
     if (hung_up()) return false;
+    // Nothing pending, nothing queued: no key to come joins those typed.
+    if (key_log_) key_log_->write_new(input_.arrival().log());
     render(machine);
     wait_events(machine, next_deadline());
   }
@@ -310,6 +320,15 @@ int run_terminal(const TerminalOptions& options,
       return 2;
     }
   }
+  std::unique_ptr<KeyLog> key_log;
+  if (options.keylog_path) {
+    std::string error;
+    key_log = KeyLog::open(*options.keylog_path, error);
+    if (!key_log) {
+      std::fprintf(stderr, "calbrix: %s\n", error.c_str());
+      return 2;
+    }
+  }
   SignalsInstalled signals;
   if (!signals.ok) {
     std::perror("calbrix: cannot set up signal handling");
@@ -329,8 +348,10 @@ int run_terminal(const TerminalOptions& options,
 
   pc::Machine machine(options.adapter, &host);
   host.attach(&machine);
+  host.keep_keys(key_log.get());
   host.reset_pace(machine);
   const int status = machine.run_program([&] { return program_main(machine); });
+  host.keep_keys(nullptr);
 
   screen->close();
   if (!host.hung_up()) {
@@ -348,6 +369,13 @@ int run_terminal(const TerminalOptions& options,
   int exit_status = status;
   if (host.hung_up()) exit_status = 128 + SIGHUP;
   if (host.stop_signal()) exit_status = 128 + host.stop_signal();
+  if (key_log) {
+    key_log->finish();
+    if (!key_log->error().empty()) {
+      std::fprintf(stderr, "calbrix: %s\n", key_log->error().c_str());
+      if (exit_status == 0) exit_status = 1;
+    }
+  }
   if (recording) {
     recording->finish();
     if (!recording->error().empty()) {

@@ -22,6 +22,7 @@ struct TerminalOptions {
   // ESCDELAY or --esc-delay: how long an Esc waits for what follows it.
   std::chrono::milliseconds escape_delay = KeyDecoder::default_escape_delay;
   std::optional<std::string> record_path;  // --record: an asciicast v2 file
+  std::optional<std::string> keylog_path;  // --keylog: the keys as a key script
   std::string shot_dir = ".";              // --shot-dir: where F12 puts its PNG
   // The calculator's base now (16, 10 or 8), so that a pasted number is
   // typed in it; none: pastes are typed as they are.

@@ -748,6 +748,34 @@ TEST_F(TerminalTest, TheLegendNamesTheWindowsColumnsBelowTheKeyBar) {
   EXPECT_EQ(row_text(pane, 28).substr(0, 7), "WORD #2");
 }
 
+// --keylog keeps the session's keys as a key script, written at every
+// wait: the script typed headless gives the screen the session shows.
+TEST_F(TerminalTest, AKeyLogTypesTheSessionAgainHeadless) {
+  char folder[] = "/tmp/calbrix-keylog-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string log = std::string(folder) + "/keys.txt";
+  Calbrix calbrix({"--keylog", log});
+  TmuxPane& pane = calbrix.pane();
+  ASSERT_TRUE(pane.wait_for_text("BASE:16"));
+  pane.send_keys({"1", "2", "3", "4", "Enter"});
+  ASSERT_TRUE(pane.wait_for_text("WORD #2"));
+  pane.send_keys({"5", "6", "Enter"});
+  ASSERT_TRUE(pane.wait_for_text("WORD #1"));
+  pane.send_keys({"F3"});
+  ASSERT_TRUE(pane.wait_for_text("FUNC:ADD"));
+  std::string keys;
+  ASSERT_TRUE(TmuxPane::wait_until([&] {
+    keys = read_text_file(log);
+    return keys.find("F3") != std::string::npos;
+  })) << keys;
+  const std::vector<Snapshot> snapshots = headless(keys + " snap");
+  EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "") << keys;
+  pane.send_keys({"S-F1"});
+  EXPECT_TRUE(TmuxPane::wait_until([&] { return read_text_file(log).ends_with("S-F1\n"); }))
+      << read_text_file(log);
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(TerminalTest, AKeyBarBelowThePcScreenFollowsResizesAndHints) {
   const std::vector<Snapshot> snapshots = headless("snap key:2E03 snap");
   PaneOptions options;
