@@ -56,7 +56,12 @@ std::string take_screenshot(const pc::Machine& machine, const std::string& dir, 
             picture::write_png(path.string(), raster::render(raster::screen_of(machine)))) {
       return "Screenshot not saved: " + *failure;
     }
-    return "Screenshot saved: " + name;
+    // The folder named too: the current one is seldom where a user looks.
+    std::error_code no_matter;
+    const fs::path folder = fs::absolute(fs::path(dir), no_matter).lexically_normal();
+    std::string where = folder.string();
+    if (where.size() > 1 && where.back() == '/') where.pop_back();
+    return "Screenshot saved: " + name + " in " + where;
   }
   return "Screenshot not saved: too many in one second";
 }

@@ -58,9 +58,12 @@ TEST(Screenshot, WritesTheScreenAsTheRasterDrawsItUnderAFreeName) {
     const std::string first = host::screenshot_name(local, 1);
     const std::string second = host::screenshot_name(local, 2);
 
-    EXPECT_EQ(host::take_screenshot(machine, dir.path.string(), now), "Screenshot saved: " + first);
+    // The folder is named, made absolute.
+    const std::string folder = std::filesystem::absolute(dir.path).lexically_normal().string();
     EXPECT_EQ(host::take_screenshot(machine, dir.path.string(), now),
-              "Screenshot saved: " + second);
+              "Screenshot saved: " + first + " in " + folder);
+    EXPECT_EQ(host::take_screenshot(machine, dir.path.string(), now),
+              "Screenshot saved: " + second + " in " + folder);
     EXPECT_EQ(files_in(dir.path), (std::set<std::string>{first, second}));
 
     std::vector<std::uint8_t> expected;
