@@ -228,6 +228,7 @@ std::string FrameComposer::picture_lines(std::span<const std::uint8_t> page,
     if (ends[std::size_t(row)] > 0) lines = std::max(lines, row + 1);
   }
   encoder_.forget();
+  encoder_.set_own_background(true);
   std::string out = from_top ? encoder_.clear() : encoder_.normal_rendition();
   for (int row = 0; row < lines; ++row) {
     const std::size_t at = static_cast<std::size_t>(row) * row_bytes;
@@ -237,6 +238,7 @@ std::string FrameComposer::picture_lines(std::span<const std::uint8_t> page,
   }
   if (cursor.row == lines)
     out += encoder_.advance(std::clamp(cursor.col, 0, std::max(0, width - 1)));
+  encoder_.set_own_background(false);
   encoder_.forget();
   return out;
 }

@@ -183,7 +183,9 @@ TerminalEncoder::Rendition TerminalEncoder::rendition_of(std::uint8_t ch,
   r.video = (style.bold ? video_bold : 0) | (style.blink ? video_blink : 0) |
             (style.underline ? video_underline : 0) | (style.reverse ? video_reverse : 0);
   r.fg = style.fg;
-  r.bg = style.bg;
+  // The picture left on the normal screen shows the PC's black background
+  // as the terminal's own, which is the shell's (light or dark).
+  r.bg = own_background_ && style.bg == 0 && !style.reverse ? -1 : style.bg;
   r.alternate = glyph_of(ch, attribute).alternate ? 1 : 0;
   return r;
 }

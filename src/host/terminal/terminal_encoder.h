@@ -87,6 +87,9 @@ class TerminalEncoder {
   std::string hide_cursor();
   // The terminal's normal attributes and colours, the alternate set off.
   std::string normal_rendition();
+  // While on, a black background is drawn as the terminal's own (for the
+  // picture left on the shell's screen).
+  void set_own_background(bool on) { own_background_ = on; }
 
   // What a cell of `attribute` looks like on this terminal.
   pc::CellStyle style_of(std::uint8_t attribute) const;
@@ -139,6 +142,7 @@ class TerminalEncoder {
   // cup and cuf strings, made when first needed.
   std::array<std::string, pc::video::rows * pc::video::columns> addresses_{};
   std::array<std::string, pc::video::columns + 1> forwards_{};
+  bool own_background_ = false;
 };
 
 }  // namespace host

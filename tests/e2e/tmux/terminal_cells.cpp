@@ -146,7 +146,8 @@ std::vector<Snapshot> parse_snapshots(const std::string& json_lines) {
   return snapshots;
 }
 
-TerminalGrid expected_grid(const Snapshot& snapshot, host::ColorDepth depth, bool mono) {
+TerminalGrid expected_grid(const Snapshot& snapshot, host::ColorDepth depth, bool mono,
+                           bool own_background) {
   TerminalGrid grid;
   for (int r = 0; r < screen_rows; ++r) {
     const std::vector<std::string> glyphs = split_code_points(snapshot.screen[r]);
@@ -159,7 +160,9 @@ TerminalGrid expected_grid(const Snapshot& snapshot, host::ColorDepth depth, boo
       TerminalCell cell;
       cell.glyph = style.invisible ? " " : glyphs.at(static_cast<std::size_t>(c));
       cell.fg = style.fg < 0 ? -1 : host::terminal_color(style.fg, depth);
-      cell.bg = style.bg < 0 ? -1 : host::terminal_color(style.bg, depth);
+      cell.bg = style.bg < 0 || (own_background && style.bg == 0 && !style.reverse)
+                    ? -1
+                    : host::terminal_color(style.bg, depth);
       cell.bold = style.bold;
       cell.blink = style.blink;
       cell.underline = style.underline;

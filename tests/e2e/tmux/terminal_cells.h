@@ -35,8 +35,11 @@ struct Snapshot {
 // Every snapshot of a --format json run; throws on anything malformed.
 std::vector<Snapshot> parse_snapshots(const std::string& json_lines);
 
-// How calbrix draws the snapshot at this colour depth (or in mono).
-TerminalGrid expected_grid(const Snapshot& snapshot, host::ColorDepth depth, bool mono);
+// How calbrix draws the snapshot at this colour depth (or in mono); with
+// `own_background`, as the picture left after quitting draws it: a black
+// background as the terminal's own.
+TerminalGrid expected_grid(const Snapshot& snapshot, host::ColorDepth depth, bool mono,
+                           bool own_background = false);
 
 // The differences in the first `rows` rows, described for a failure
 // message; empty when they look the same. A blank cell shows only its

@@ -107,7 +107,7 @@ class Calbrix {
 
   // Rows 0-17 show the picture of the ended snapshot.
   std::string picture_difference(const Snapshot& ended, const Look& look = {}) {
-    return compare_grids(expected_grid(ended, look.depth, look.mono),
+    return compare_grids(expected_grid(ended, look.depth, look.mono, true),
                          parse_capture(pane_.capture(true)), title_rows, false);
   }
 
