@@ -35,6 +35,8 @@ test('the browser\'s shortcuts reach the browser, the PC\'s keys the PC', async 
     {code: 'Tab', key: 'Tab', ctrlKey: true}, {code: 'Tab', key: 'Tab'},
     {code: 'ArrowLeft', key: 'ArrowLeft', altKey: true}, {code: 'KeyD', key: 'd', altKey: true},
     {code: 'KeyV', key: 'v', ctrlKey: true}, {code: 'Insert', key: 'Insert', shiftKey: true},
+    // The reloads past the cache.
+    {code: 'F5', key: 'F5', ctrlKey: true}, {code: 'KeyR', key: 'R', ctrlKey: true, shiftKey: true},
   ];
   assert.deepEqual(await prevented(page, browsers), browsers.map(() => false),
                    JSON.stringify(browsers.map((e) => e.code)));

@@ -54,6 +54,15 @@ test('QWERTZ: z and y where they lie, minus on its own key, AltGr characters', a
   await page.close();
 });
 
+test('the keypad\'s digits are digits, whatever the browser says of Num Lock', async () => {
+  // Chromium's keys from the DevTools protocol come with Num Lock off.
+  const page = await fresh();
+  await typeLayout(page, [{code: 'Numpad4', key: '4'}, {code: 'Numpad2', key: '2'},
+                          {code: 'NumpadEnter', key: 'Enter'}]);
+  assert.deepEqual(await snapshot(page), headless('"42" Enter snap')[0]);
+  await page.close();
+});
+
 function paste(page, target, text) {
   return page.evaluate(([selector, data]) => {
     const transfer = new DataTransfer();

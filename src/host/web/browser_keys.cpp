@@ -134,6 +134,9 @@ bool browser_keeps(const BrowserKey& event) {
     return !is_keypad(code);
   }
   if (ctrl && (code == "PageUp" || code == "PageDown")) return true;
+  // Ctrl+F5 reloads the page past its cache (Ctrl-F5 means nothing to
+  // calbrix; the key bar's Ctrl latch still gives it).
+  if (ctrl && code == "F5") return true;
   if (alt && code.starts_with("Arrow")) return true;
   if ((event.shift || ctrl) && code == "Insert") return true;
   return false;
@@ -160,9 +163,16 @@ std::optional<std::uint16_t> key_code_for(const BrowserKey& event) {
       !is_keypad(event.code)) {
     return std::nullopt;
   }
-  // Caps Lock and Num Lock reverse Shift for the keys they lock.
+  // Caps Lock and Num Lock reverse Shift for the keys they lock. A keypad
+  // key whose `key` is a character (a digit, or the layout's decimal sign)
+  // types it, one whose `key` names a movement (Home, End) moves: the
+  // browser's word on Num Lock is not always right (some report it off
+  // while the keypad types digits), its `key` is what the user sees.
   bool shift = event.shift;
-  if ((event.caps_lock && is_letter(*key)) || (event.num_lock && is_keypad_digit(*key))) {
+  if (is_keypad_digit(*key) && is_keypad(event.code) && !event.key.empty() &&
+      event.key != "Unidentified") {
+    shift = character != 0;
+  } else if ((event.caps_lock && is_letter(*key)) || (event.num_lock && is_keypad_digit(*key))) {
     shift = !shift;
   }
   shift = shift || event.latched == Modifier::shift;

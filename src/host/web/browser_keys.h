@@ -34,9 +34,10 @@ struct BrowserKey {
 // Whether the key is the browser's own, whatever the PC would make of it:
 // Ctrl or Alt held with a character key (reload, find, zoom, the address
 // bar), Tab (focus), Ctrl with PgUp or PgDn (tabs), Alt with an arrow
-// (history), Shift or Ctrl with Insert (paste, copy). The latches reach the
-// PC with any of them; the function keys with any modifier, and every key
-// without Ctrl or Alt, stay the PC's.
+// (history), Shift or Ctrl with Insert (paste, copy), Ctrl with F5 (a
+// reload past the cache). The latches reach the PC with any of them; the
+// other function keys with any modifier, and every key without Ctrl or Alt,
+// stay the PC's.
 bool browser_keeps(const BrowserKey& key);
 
 // The BIOS key code that the key gives on a PC with a US keyboard, or
@@ -46,7 +47,8 @@ bool browser_keeps(const BrowserKey& key);
 // key that types it (on AZERTY, Shift with the "&" key is "1", 0231h), so
 // that every layout types what it shows; a character that no US key types
 // gives nothing. Named keys (F-keys, Enter, Backspace, Esc, arrows, the
-// keypad) and events without a character are read by their place.
+// keypad) and events without a character are read by their place; a keypad
+// key that types a digit is that digit whatever Num Lock is said to be.
 std::optional<std::uint16_t> key_code_for(const BrowserKey& key);
 
 // A character that a phone's on-screen keyboard types, as the key of a US

@@ -221,6 +221,14 @@ INSTANTIATE_TEST_SUITE_P(
                             latched(typed("F3", "F3"), pc::key::Modifier::shift), 0x5600},
                     KeyCase{"KeypadByItsPlace", typed("Numpad7", "7", "N"), 0x4737},
                     KeyCase{"KeypadWithoutNumLock", typed("Numpad7", "Home"), 0x4700},
+                    // The keypad types what its key says, whatever the
+                    // browser reports of Num Lock.
+                    KeyCase{"KeypadDigitNumLockSaidOff", typed("Numpad7", "7"), 0x4737},
+                    KeyCase{"KeypadDigitWithShift", typed("Numpad1", "1", "S"), 0x4F31},
+                    KeyCase{"KeypadMovementNumLockSaidOn", typed("Numpad7", "Home", "N"), 0x4700},
+                    KeyCase{"KeypadCommaIsTheDecimalKey", typed("NumpadDecimal", ",", "N"), 0x532E},
+                    KeyCase{"KeypadUnidentifiedGoesByNumLock",
+                            typed("Numpad7", "Unidentified", "N"), 0x4737},
                     KeyCase{"NamedKeyByItsPlace", typed("Enter", "Enter"), 0x1C0D},
                     KeyCase{"PhoneEnterHasNoPlace", typed("", "Enter"), 0x1C0D},
                     KeyCase{"PhoneLetterHasNoPlace", typed("", "a"), 0x1E61},
@@ -261,6 +269,10 @@ INSTANTIATE_TEST_SUITE_P(
                     KeepCase{"AltLeft", typed("ArrowLeft", "ArrowLeft", "A"), true},
                     KeepCase{"ShiftInsertPastes", typed("Insert", "Insert", "S"), true},
                     KeepCase{"CtrlInsertCopies", typed("Insert", "Insert", "C"), true},
+                    // Reloads past the cache.
+                    KeepCase{"CtrlF5", typed("F5", "F5", "C"), true},
+                    KeepCase{"CtrlShiftF5", typed("F5", "F5", "CS"), true},
+                    KeepCase{"CtrlShiftR", typed("KeyR", "R", "CS"), true},
                     // The PC's.
                     KeepCase{"F5", typed("F5", "F5"), false},
                     KeepCase{"CtrlF1", typed("F1", "F1", "C"), false},
