@@ -442,13 +442,44 @@
   // Phones: the field opens the on-screen keyboard; what it types goes to
   // the PC character by character and the field stays empty. A latch holds
   // for the first character.
+  //
+  // A keyboard that composes (an IME, and most phones' keyboards, which
+  // compose each word) sends the whole composition at every step and once
+  // more when it commits it: only what changed since the last step is
+  // typed, a character taken back as Backspace, and the field is left
+  // alone until the composition ends, which clearing it would break.
+  let composed = [];  // the characters of the composition typed so far
+  function typeComposition(text, since) {
+    const next = Array.from(text);
+    let same = 0;
+    while (same < composed.length && same < next.length && composed[same] === next[same]) ++same;
+    const typed = '\b'.repeat(composed.length - same) + next.slice(same).join('');
+    composed = next;
+    if (typed) typeCharacters(typed, since);
+  }
   typeField.addEventListener('input', (event) => {
     const since = performance.now();
+    if (event.isComposing || event.inputType === 'insertCompositionText') {
+      typeComposition(event.data || '', since);
+      return;
+    }
     const text = event.inputType === 'deleteContentBackward' ? '\b'
                : event.inputType === 'insertLineBreak'       ? '\r'
                                                              : event.data || '';
     typeField.value = '';
     typeCharacters(text, since);
+  });
+  typeField.addEventListener('compositionstart', () => {
+    composed = [];
+  });
+  // Some browsers send the committed text once more after the end: the
+  // composition is forgotten only once that has passed.
+  typeField.addEventListener('compositionend', (event) => {
+    typeComposition(event.data || '', performance.now());
+    setTimeout(() => {
+      composed = [];
+      typeField.value = '';
+    });
   });
 
   // A paste anywhere on the page (the keyboard's, the context menu's, into

@@ -110,6 +110,38 @@ test('the on-screen keyboard\'s field types characters as the US keyboard does',
   await page.close();
 });
 
+test('a composing keyboard types each character once, as the composition grows', async () => {
+  // As Chromium's IME emulation sends them: every step the whole
+  // composition, the commit once more.
+  const page = await fresh();
+  await page.focus('#type');
+  const cdp = await page.context().newCDPSession(page);
+  const compose = async (steps, commit) => {
+    for (const text of steps) {
+      await cdp.send('Input.imeSetComposition',
+                     {text, selectionStart: text.length, selectionEnd: text.length});
+      await settle(page);
+    }
+    await cdp.send('Input.insertText', {text: commit});
+    await settle(page);
+  };
+  await compose(['a', 'ab'], 'ab');
+  await page.keyboard.press('Enter');
+  await settle(page);
+  await compose(['1', '12'], '12');
+  await page.keyboard.press('Enter');
+  await settle(page);
+  // A character taken back while composing, and a commit that differs.
+  await compose(['3', '34', '3'], '35');
+  await page.keyboard.press('Enter');
+  await settle(page);
+  await cdp.detach();
+  assert.equal(await page.inputValue('#type'), '');
+  assert.deepEqual(await snapshot(page),
+                   headless('"ab" Enter "12" Enter [3 4 Backspace] 5 Enter snap')[0]);
+  await page.close();
+});
+
 test('a latch holds for the on-screen keyboard\'s next character; its Enter has no code', async () => {
   const page = await fresh();
   await press(page, ['Control+F1']);  // key capture: the next key's code
