@@ -11,6 +11,11 @@
   const turbo = params.has('turbo');  // the title at full speed
 
   const root = document.documentElement;
+  const stage = document.getElementById('stage');
+  const keys = document.getElementById('keys');
+  const help = document.getElementById('help');
+  // A touch screen upright: the screen's room is what the keys leave.
+  const upright = window.matchMedia('(pointer: coarse) and (orientation: portrait)');
   const view = document.getElementById('view');
   const pixels = document.getElementById('pixels');
   const canvas = document.getElementById('screen');
@@ -23,14 +28,15 @@
   const typeField = document.getElementById('type');
   const muteButton = document.getElementById('mute');
   const zoomButton = document.getElementById('zoom');
+  const fitButton = document.getElementById('fit');
+  const textButton = document.getElementById('as-text');
   const ended = document.getElementById('ended');
   const restartButton = document.getElementById('restart');
+  const messages = document.getElementById('messages');
   const notice = document.getElementById('notice');
   const failed = document.getElementById('failed');
   const screenText = document.getElementById('screen-text');
   const spoken = document.getElementById('spoken');
-  const help = document.getElementById('help');
-  const touchScreen = window.matchMedia('(pointer: coarse)');
 
   let program = null;  // the WebAssembly module, once loaded
   let image = null;
@@ -38,7 +44,6 @@
   let latch = null;        // 'S', 'C' or 'A' for the next key
   let audio = null;
   let muted = localStorage.getItem('calbrix.muted') === 'yes';
-  let zoomed = false;
   let firstRun = true;
   let told = null;  // what the live region last told, field by field
   let textShows = -1;  // the count of screen changes that the text view shows
@@ -64,63 +69,124 @@
 
   // --- the screen -----------------------------------------------------------
 
-  // The calculator's window, in cells: only it is shown when zoomed.
+  // The calculator's window, in cells: only it is shown when zoomed. Where
+  // the whole window does not fit at a scale, its frame may be cut: its
+  // inside, the panel, is what must fit.
   const calculatorWindow = {row: 0, col: 34, rows: 13, cols: 45};
+  const calculatorPanel = {row: 1, col: 35, rows: 11, cols: 43};
+  const wholeScreen = {row: 0, col: 0, rows: 25, cols: 80};
+  // Cells narrower than this (CSS pixels) are hard to read: a screen that
+  // shows them so small is zoomed on the calculator's window once the
+  // title is over.
+  const readableCellWidth = 8;
 
-  // The screen's size in CSS pixels. A whole multiple of the display's own
-  // pixels keeps every PC pixel a block of them; it is kept where it fills
-  // most (three quarters) of the room. Otherwise the screen takes the
-  // room's width (in landscape on a touch screen, or a short window, also
-  // its height): enlarged unevenly by at most one display pixel, or, below
-  // one display pixel a dot, shrunk smoothly: dropping whole rows and
-  // columns of dots would make a 0 read as a C.
+  let zoomChoice = null;  // the user's Zoom, once pressed; null: the page decides
+  let titleOver = false;  // this run has waited for its first key
+  let fitChosen = localStorage.getItem('calbrix.fit') === 'yes';
+
+  // The scale of `part` (cells) in a room of roomWidth x roomHeight
+  // display pixels: display pixels a dot. Sharp, the largest whole number
+  // at which `core` fits (at least 1), or, where not even 1 fits, what
+  // fits, smoothly; fitted, the part fills the room.
+  function scaleFor(part, core, roomWidth, roomHeight) {
+    const cellWidth = canvas.width / 80;
+    const cellHeight = canvas.height / 25;
+    const fits = (box) => Math.min(roomWidth / (box.cols * cellWidth),
+                                   roomHeight / (box.rows * cellHeight));
+    if (fitChosen) return fits(part);
+    const whole = Math.floor(fits(core) + 1e-9);
+    return whole >= 1 ? whole : fits(part);
+  }
+
+  // The scales of the whole screen and of the zoom in a room of so many
+  // display pixels.
+  function scalesIn(roomWidth, roomHeight) {
+    return {whole: scaleFor(wholeScreen, wholeScreen, roomWidth, roomHeight),
+            zoom: scaleFor(calculatorWindow, calculatorPanel, roomWidth, roomHeight)};
+  }
+
+  // The screen's size in CSS pixels, a whole number of display pixels, so
+  // that each of the PC's dots is a block of them where the scale is
+  // whole; below one display pixel a dot the picture is smoothed: dropping
+  // whole rows and columns of dots would make a 0 read as a C.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const room = Math.max(1, view.parentElement.clientWidth - 16);
-    const landscape = window.innerWidth > window.innerHeight;
-    // On a phone on its side the screen takes the whole height, the
-    // controls below it.
-    const below = touchScreen.matches && landscape
-        ? 16
-        : keybar.offsetHeight + controls.offsetHeight + document.getElementById('help').offsetHeight + 48;
-    const high = Math.max(1, window.innerHeight - below);
-    const dots = canvas.width;
-    const lines = canvas.height;
-    const fit = landscape ? Math.min(room, (high * dots) / lines) : room;
-    const factor = Math.floor(Math.min((room * ratio) / dots, (high * ratio) / lines));
-    let width = fit;
-    if (factor >= 1 && (dots * factor) / ratio >= 0.75 * fit) width = (dots * factor) / ratio;
-    const height = (width * lines) / dots;
-    zoomButton.hidden = room >= dots;
-    if (zoomButton.hidden) zoomed = false;
-    zoomButton.setAttribute('aria-pressed', String(zoomed));
-    if (!zoomed) {
-      pixels.classList.toggle('smooth', (width * ratio) / dots < 1);
-      pixels.style.width = `${width}px`;
-      pixels.style.height = `${height}px`;
-      pixels.style.transform = '';
-      view.style.width = '';
-      view.style.height = '';
-      return;
+    const device = (css) => Math.max(1, Math.floor(css * ratio));
+    const roomWidth = device(stage.clientWidth);
+    let roomHeight;
+    if (upright.matches) {
+      // The window's height less the keys' (and the gaps), less the
+      // help's too unless that makes the screen smaller: then the help is
+      // below, to scroll to.
+      const keysLeave = window.innerHeight - keys.offsetHeight - (4 + 6 + 4);
+      const bothLeave = keysLeave - help.offsetHeight - 6;
+      const both = scalesIn(roomWidth, device(bothLeave));
+      const keysOnly = scalesIn(roomWidth, device(keysLeave));
+      const room = both.whole >= keysOnly.whole && both.zoom >= keysOnly.zoom ? bothLeave
+                                                                              : keysLeave;
+      stage.style.height = `${Math.max(1, room)}px`;
+      roomHeight = device(room);
+    } else {
+      stage.style.height = '';
+      roomHeight = device(stage.clientHeight);
     }
-    // A view of the same pixels: the canvas enlarged and moved so that the
-    // window's cells fill the room.
-    const cellWidth = dots / 80;
-    const cellHeight = lines / 25;
-    const scale = room / (calculatorWindow.cols * cellWidth);
-    pixels.style.width = `${dots * scale}px`;
-    pixels.style.height = `${lines * scale}px`;
-    pixels.style.transform = `translate(${-calculatorWindow.col * cellWidth * scale}px, ` +
-                             `${-calculatorWindow.row * cellHeight * scale}px)`;
-    view.style.width = `${room}px`;
-    view.style.height = `${calculatorWindow.rows * cellHeight * scale}px`;
-    pixels.classList.toggle('smooth', scale * ratio < 1);
+    const scales = scalesIn(roomWidth, roomHeight);
+    const cellWidth = canvas.width / 80;
+    const cellHeight = canvas.height / 25;
+    const readable = (scales.whole * cellWidth) / ratio >= readableCellWidth;
+    const zoomed = zoomChoice ?? (titleOver && !readable && scales.zoom > scales.whole);
+    zoomButton.setAttribute('aria-pressed', String(zoomed));
+    const part = zoomed ? calculatorWindow : wholeScreen;
+    const scale = zoomed ? scales.zoom : scales.whole;
+    // The view: the part, or as much of it around its middle as the room
+    // holds; the canvas moved so that the part's middle is the view's.
+    const width = Math.min(roomWidth, Math.round(part.cols * cellWidth * scale));
+    const height = Math.min(roomHeight, Math.round(part.rows * cellHeight * scale));
+    const left = Math.round(width / 2 - (part.col + part.cols / 2) * cellWidth * scale);
+    const top = Math.round(height / 2 - (part.row + part.rows / 2) * cellHeight * scale);
+    view.style.width = `${width / ratio}px`;
+    view.style.height = `${height / ratio}px`;
+    pixels.style.width = `${(canvas.width * scale) / ratio}px`;
+    pixels.style.height = `${(canvas.height * scale) / ratio}px`;
+    pixels.style.left = `${left / ratio}px`;
+    pixels.style.top = `${top / ratio}px`;
+    pixels.classList.toggle('smooth', scale < 1);
+    placeMessages();
   }
+
+  // Messages right below the screen where there is room for them, else
+  // over its bottom.
+  function placeMessages() {
+    const below = (stage.clientHeight - view.offsetHeight) / 2;
+    const needed = messages.offsetHeight + 8;
+    messages.style.bottom = below >= needed ? `${below - needed}px` : '8px';
+  }
+
+  new ResizeObserver(fitCanvas).observe(stage);
+  new ResizeObserver(placeMessages).observe(messages);
+  // A change of the browser's zoom changes the display pixels of a CSS
+  // pixel, not always the room.
   window.addEventListener('resize', fitCanvas);
-  touchScreen.addEventListener('change', fitCanvas);
+  upright.addEventListener('change', fitCanvas);
   zoomButton.addEventListener('click', () => {
-    zoomed = !zoomed;
+    zoomChoice = zoomButton.getAttribute('aria-pressed') !== 'true';
     fitCanvas();
+  });
+  function showFit() {
+    fitButton.setAttribute('aria-pressed', String(fitChosen));
+  }
+  fitButton.addEventListener('click', () => {
+    fitChosen = !fitChosen;
+    localStorage.setItem('calbrix.fit', fitChosen ? 'yes' : 'no');
+    showFit();
+    fitCanvas();
+  });
+  showFit();
+
+  textButton.addEventListener('click', () => {
+    const shown = screenText.hidden;
+    screenText.hidden = !shown;
+    textButton.setAttribute('aria-expanded', String(shown));
   });
 
   // A frame, of which only the pixels in x, y, w, h have changed: only they
@@ -552,6 +618,8 @@
 
   function start() {
     ended.hidden = true;
+    titleOver = false;
+    fitCanvas();
     setLatch(null);
     told = null;
     textShows = -1;
@@ -574,6 +642,10 @@
     tone,
     state(state) {
       setState(state);
+      if (state === 'waiting' && !titleOver) {
+        titleOver = true;
+        fitCanvas();
+      }
       if (state !== 'running') showAsText();
       if (state === 'waiting') showCompanion();
       if (state === 'waiting') keepForOffline();

@@ -81,7 +81,7 @@ test('Tab leaves the screen and comes back; Space and Enter press a focused butt
 
 test('a control clicked with the mouse leaves the keyboard where it was', async () => {
   // Else the Enter that ends the next number would press the control again.
-  for (const control of ['#mute', '#copy', '#link', '#as-text summary']) {
+  for (const control of ['#mute', '#copy', '#link', '#as-text', '#fit', '#zoom']) {
     const page = await fresh();
     await page.click(control);
     await press(page, browserKeys('"12" Enter'));

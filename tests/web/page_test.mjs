@@ -1,5 +1,6 @@
 // The page itself: the picture's scale, the title in real time, the
-// single-file page from file://, the speaker.
+// single-file page from file://, the speaker. (fit_test: the page in the
+// window at every size.)
 import assert from 'node:assert/strict';
 import {pathToFileURL} from 'node:url';
 import {test} from 'node:test';
@@ -24,27 +25,6 @@ test('the canvas is the PC\'s pixels enlarged by a whole multiple, never smoothe
     assert.equal(shown.width, 720 * factor, `${width}x${height}`);
     assert.equal(shown.height, 400 * factor, `${width}x${height}`);
     assert.equal(shown.rendering, 'pixelated');
-    await page.close();
-  }
-});
-
-test('a window too narrow for the PC\'s pixels shrinks the screen in proportion', async () => {
-  // A small window, and a phone whose 359 pixels of room are 718 of the display's.
-  for (const [width, height, ratio] of [[600, 700, 1], [375, 667, 2]]) {
-    const page =
-        await shared.browser.newPage({viewport: {width, height}, deviceScaleFactor: ratio});
-    await page.goto(`${shared.url}?turbo`);
-    await settle(page);
-    const box = await page.evaluate(() => {
-      const canvas = document.getElementById('screen');
-      const {width, height} = canvas.getBoundingClientRect();
-      return {width, height, rendering: getComputedStyle(canvas).imageRendering};
-    });
-    const room = width - 16;  // the page's margins
-    assert.equal(box.width, room, `${width}x${height}`);
-    assert.ok(Math.abs(box.height - (room * 400) / 720) < 0.02,
-              `${width}x${height}: ${box.height} high`);
-    assert.equal(box.rendering, 'auto', 'whole dots dropped would garble the digits');
     await page.close();
   }
 });
