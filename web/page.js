@@ -35,6 +35,7 @@
   const messages = document.getElementById('messages');
   const notice = document.getElementById('notice');
   const failed = document.getElementById('failed');
+  const progress = document.getElementById('progress');
   const screenText = document.getElementById('screen-text');
   const spoken = document.getElementById('spoken');
 
@@ -686,25 +687,88 @@
                    'Reloading the page may help.');
     return;
   }
-  // Why the program did not start, for its user: the program's abort says
-  // "Aborted(WHY). Build with ... for more info.", of which WHY is theirs;
-  // null when calbrix.wasm did not come (a 404, no network, a file).
-  function whyNotStarted(error) {
-    const message = String((error && error.message) || error);
-    const why = /^Aborted\((.*)\)\. Build with/s.exec(message)?.[1] ?? message;
-    return /fetch|load failed/i.test(why) ? null : why;
+  // calbrix.wasm did not come: the server's status, 0 where none answered.
+  class LoadFailure extends Error {
+    constructor(status) {
+      super('calbrix.wasm did not load');
+      this.status = status;
+    }
   }
 
-  createCalbrix({calbrixPage}).then((module) => {
+  // Why the program did not start, in its user's words. `error` is what
+  // loading threw or the program's abort ("Aborted(WHY). Build with ...").
+  const reloading = 'Reloading the page may help.';
+  function whyNotStarted(error) {
+    const message = String((error && error.message) || error);
+    if (error instanceof WebAssembly.CompileError || /CompileError|magic word/.test(message)) {
+      return `calbrix could not start: its program (calbrix.wasm) came damaged, or is no ` +
+             `program. ${reloading}`;
+    }
+    if (error instanceof WebAssembly.LinkError || /LinkError/.test(message)) {
+      return 'calbrix could not start: its program (calbrix.wasm) does not belong with this ' +
+             `page, perhaps an old copy. ${reloading}`;
+    }
+    if (error instanceof LoadFailure || /fetch|load failed/i.test(message)) {
+      const answer = error instanceof LoadFailure && error.status
+                         ? ` (the server answered ${error.status})` : '';
+      // Most often a page opened from a file, which may not fetch the wasm.
+      return `calbrix could not start: its program (calbrix.wasm) did not load${answer}. ` +
+             (fromFile ? 'A page opened from a file cannot load it: open calbrix.html, the ' +
+                             'page in one file, instead.'
+                       : reloading);
+    }
+    const why = /^Aborted\((.*)\)\. Build with/s.exec(message)?.[1] ?? message;
+    return `calbrix could not start (${why}). ${reloading}`;
+  }
+
+  // The program's code, fetched by the page, so that the loading shows
+  // how far it has come where the size is known, and streamed into the
+  // compiler as it arrives. The page in one file has it inside calbrix.js
+  // (and no preload of it): the program loads it itself.
+  function showProgress(loaded, total) {
+    if (total) progress.value = Math.min(1, loaded / total);
+  }
+
+  async function fetchProgram(imports) {
+    let response;
+    try {
+      response = await fetch('calbrix.wasm', {credentials: 'same-origin'});
+    } catch {
+      throw new LoadFailure(0);
+    }
+    if (!response.ok || !response.body) throw new LoadFailure(response.status);
+    // A compressed answer's length is not that of what is read.
+    const length = response.headers.get('Content-Encoding')
+                       ? 0 : Number(response.headers.get('Content-Length')) || 0;
+    const reader = response.body.getReader();
+    let loaded = 0;
+    const counted = new ReadableStream({
+      async pull(controller) {
+        const {done, value} = await reader.read();
+        if (done) {
+          showProgress(1, 1);
+          controller.close();
+          return;
+        }
+        loaded += value.length;
+        showProgress(loaded, length);
+        controller.enqueue(value);
+      },
+    });
+    return WebAssembly.instantiateStreaming(
+        new Response(counted, {headers: {'Content-Type': 'application/wasm'}}), imports);
+  }
+
+  const options = {calbrixPage};
+  if (document.querySelector('link[rel="preload"][as="fetch"]')) {
+    options.instantiateWasm = (imports, receive) => {
+      fetchProgram(imports).then((result) => receive(result.instance),
+                                 (error) => fail(whyNotStarted(error)));
+      return {};
+    };
+  }
+  createCalbrix(options).then((module) => {
     program = module;
     start();
-  }, (error) => {
-    const why = whyNotStarted(error);
-    // Most often a page opened from a file, which may not fetch the wasm.
-    fail((why ? `calbrix could not start (${why}). `
-              : 'calbrix could not start: its program (calbrix.wasm) did not load. ') +
-         (fromFile ? 'From a file, open calbrix.html, the page in one file; ' +
-                         'scripts/web serves this one.'
-                   : 'Reloading the page may help.'));
-  });
+  }, (error) => fail(whyNotStarted(error)));
 })();

@@ -1,9 +1,11 @@
 // The page's state while it loads and when it cannot, and the page without
 // a network after the first visit.
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import {test} from 'node:test';
+import {pathToFileURL} from 'node:url';
 
-import {headless, openPage, press, settle, snapshot, state, useBrowser} from './harness.mjs';
+import {headless, openPage, press, settle, site, snapshot, state, useBrowser} from './harness.mjs';
 
 const shared = useBrowser();
 
@@ -18,19 +20,26 @@ test('the page is loading until the program runs; meanwhile there is no snapshot
   await page.goto(`${shared.url}?turbo`, {waitUntil: 'domcontentloaded'});
   assert.equal(await state(page), 'loading');
   assert.equal(await page.evaluate(() => window.calbrix.snapshot()), null);
+  assert.ok(await page.locator('#loading').isVisible(), 'the page says that it loads');
   release();
   await settle(page);
   assert.deepEqual(await snapshot(page), headless('snap')[0]);
+  assert.ok(await page.locator('#loading').isHidden());
+  // The server gave the program's size: the progress was known, and full.
+  assert.equal(await page.evaluate(() => document.getElementById('progress').value), 1);
   await page.close();
 });
 
 test('a program that cannot load is "failed", with a message on the page', async () => {
   const cases = [
     {name: 'the wasm is missing', route: '**/calbrix.wasm',
-     says: /calbrix could not start: its program \(calbrix.wasm\) did not load/},
+     says: /^calbrix could not start: its program \(calbrix.wasm\) did not load \(the server answered 404\)\. Reloading the page may help\.$/},
     {name: 'the wasm is not one', route: '**/calbrix.wasm', body: '<html>',
-     says: /calbrix could not start \(CompileError: /},
-    {name: 'the script is missing', route: '**/calbrix.js'},
+     says: /^calbrix could not start: its program \(calbrix.wasm\) came damaged, or is no program\./},
+    {name: 'the script is missing', route: '**/calbrix.js', says: /\(calbrix.js\) did not load/},
+    {name: 'the page\'s script is missing', route: '**/page.js', says: /\(page.js\) did not load/},
+    {name: 'the page\'s script is no script', route: '**/page.js', body: '<html>',
+     says: /\(page.js\) did not load/},
     {name: 'no WebAssembly', script: () => { delete window.WebAssembly; }},
   ];
   for (const c of cases) {
@@ -42,15 +51,27 @@ test('a program that cannot load is "failed", with a message on the page', async
     }
     if (c.script) await page.addInitScript(c.script);
     await page.goto(`${shared.url}?turbo`);
+    // Within a few seconds.
     await page.waitForFunction(() => document.documentElement.dataset.state !== 'loading', null,
-                               {timeout: 10000});
+                               {timeout: 5000});
     assert.equal(await state(page), 'failed', c.name);
     assert.ok(await page.locator('#failed').isVisible(), c.name);
     assert.match(await page.textContent('#failed'), c.says || /calbrix could not start/, c.name);
-    assert.doesNotMatch(await page.textContent('#failed'), /Aborted|ASSERTIONS/, c.name);
-    assert.equal(await page.evaluate(() => window.calbrix.snapshot()), null, c.name);
+    assert.doesNotMatch(await page.textContent('#failed'), /Aborted|ASSERTIONS|Error|scripts\//,
+                        c.name);
+    assert.ok(await page.locator('#loading').isHidden(), c.name);
+    assert.equal(await page.evaluate(() => window.calbrix?.snapshot() ?? null), null, c.name);
     await page.close();
   }
+});
+
+test('the site\'s page opened from a file says which page to open', async () => {
+  const page = await shared.browser.newPage();
+  await page.goto(`${pathToFileURL(path.join(site, 'index.html')).href}?turbo`);
+  await page.waitForFunction(() => document.documentElement.dataset.state === 'failed', null,
+                             {timeout: 5000});
+  assert.match(await page.textContent('#failed'), /open calbrix\.html, the page in one file/);
+  await page.close();
 });
 
 test('after the first visit the page opens without a network', async () => {
