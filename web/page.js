@@ -601,19 +601,36 @@
 
   // A link's "#keys=SCRIPT": replayed after the page loads. The script is
   // anyone's text: one that is not a key script is a message, no more.
-  function replayLink() {
-    const hash = location.hash;
-    if (!hash.startsWith('#keys=')) return;
+  // What is wrong with the link's keys, as a sentence ("" when nothing:
+  // the next run replays them).
+  function readLink(hash) {
     let script;
     try {
       script = decodeURIComponent(hash.slice('#keys='.length));
     } catch {
-      tell('The link\'s keys are not readable text; calbrix starts without them.');
+      return 'The link\'s keys cannot be read (they are not text).';
+    }
+    return program.UTF8ToString(call('calbrix_replay', [script], textBytes(script)));
+  }
+
+  function replayLink() {
+    if (!location.hash.startsWith('#keys=')) return;
+    const problem = readLink(location.hash);
+    if (problem) tell(`${problem} calbrix starts without them.`);
+  }
+
+  // A new link in a tab that is open: calbrix starts again from the
+  // beginning with its keys, as the link opened anew would. A link that
+  // cannot be read leaves the session as it is.
+  window.addEventListener('hashchange', () => {
+    if (!program || !location.hash.startsWith('#keys=')) return;
+    const problem = readLink(location.hash);
+    if (problem) {
+      tell(`${problem} calbrix goes on without them.`);
       return;
     }
-    const problem = program.UTF8ToString(call('calbrix_replay', [script], textBytes(script)));
-    if (problem) tell(`${problem}. calbrix starts without the link's keys.`);
-  }
+    location.reload();
+  });
 
   // --- running --------------------------------------------------------------
 

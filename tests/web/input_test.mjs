@@ -150,6 +150,29 @@ test('a link replays keys typed together together, as type-ahead', async () => {
   await page.close();
 });
 
+test('a new link in the open tab starts calbrix again with its keys', async () => {
+  const page = await fresh();
+  await press(page, browserKeys('"99" Enter F5'));
+  const script = '"1234" Enter "5678" Enter F3';
+  await Promise.all([
+    page.waitForEvent('load'),
+    page.evaluate((hash) => { location.hash = hash; }, `#keys=${encodeURIComponent(script)}`),
+  ]);
+  await settle(page);
+  assert.deepEqual(await snapshot(page), headless(`${script} snap`)[0]);
+  assert.ok(await page.locator('#notice').isHidden());
+
+  // One that cannot be read: a message, and the session goes on.
+  await press(page, ['F5']);
+  await page.evaluate(() => { location.hash = `#keys=${encodeURIComponent('F5 F99')}`; });
+  await page.waitForSelector('#notice:not([hidden])');
+  assert.equal(await page.textContent('#notice'),
+               'The link\'s keys cannot be read (unknown token "F99"). calbrix goes on without them.');
+  await press(page, ['F5']);
+  assert.deepEqual(await snapshot(page), headless(`${script} F5 F5 snap`)[0]);
+  await page.close();
+});
+
 test('a link with a bad script is a message, and calbrix starts without it', async () => {
   // A NUL is no end of the script: what follows it is read, and is wrong.
   for (const hash of [`#keys=${encodeURIComponent('"12" F99')}`, '#keys=%E0%A4%A',
@@ -158,7 +181,10 @@ test('a link with a bad script is a message, and calbrix starts without it', asy
     const page = await fresh(hash);
     assert.deepEqual(await snapshot(page), headless('snap')[0], hash);
     assert.ok(await page.locator('#notice').isVisible(), hash);
-    assert.match(await page.textContent('#notice'), /without/);
+    // In the page's words, as sentences.
+    assert.match(await page.textContent('#notice'),
+                 /^The link's keys cannot be read \(.*\)\. calbrix starts without them\.$/);
+    assert.doesNotMatch(await page.textContent('#notice'), /--help/);
     // The link's text is text on the page, never markup.
     assert.equal(await page.locator('#notice *').count(), 0, hash);
     assert.equal(await page.evaluate(() => window.injected), undefined, hash);

@@ -22,6 +22,7 @@
 #include "host/key_notation/key_script.h"
 #include "host/key_notation/key_script_parser.h"
 #include "host/key_notation/session_script.h"
+#include "host/printable_text.h"
 #include "host/snapshot.h"
 #include "host/web/browser_keys.h"
 #include "host/web/web_host.h"
@@ -109,6 +110,15 @@ std::optional<std::string> entry_line(const pc::Machine& pc) {
   const auto first = line.find_first_not_of(' ');
   if (first == std::string::npos) return std::string{};
   return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
+// What is wrong with a link's keys, as the page says it: a sentence, with
+// none of the hints for writing scripts (a link's reader did not write it).
+std::string link_error(const host::ScriptError& error) {
+  std::string sentence = "The link's keys cannot be read (" + error.problem + " \"" +
+                         host::escape_for_terminal(error.token) + "\"";
+  if (error.line > 1) sentence += " on line " + std::to_string(error.line);
+  return sentence + ").";
 }
 
 }  // namespace
@@ -200,14 +210,15 @@ EMSCRIPTEN_KEEPALIVE const char* calbrix_paste_notice() {
 
 // A key script (the headless notation, `bytes` bytes of UTF-8: a NUL in a
 // link is read as the wrong character it is, not as the script's end) that
-// the next run replays. Returns "" when it is one, else what is wrong with
-// it, as one line.
+// the next run replays. Returns "" when it is one, else a sentence for the
+// page that says what is wrong with it; the next run then replays nothing
+// new.
 EMSCRIPTEN_KEEPALIVE const char* calbrix_replay(const char* text, int bytes) {
   host::KeyScript script;
   replay_message.clear();
   if (const auto error =
           host::parse_key_script(std::string_view(text, static_cast<std::size_t>(bytes)), script)) {
-    replay_message = host::describe_script_error(*error, "the link's keys");
+    replay_message = link_error(*error);
     return replay_message.c_str();
   }
   pending_replay.clear();
