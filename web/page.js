@@ -50,7 +50,8 @@
   let textShows = -1;  // the count of screen changes that the text view shows
 
   // What the tests and the benchmarks read.
-  const measures = {firstFrameMs: null, keyLatenciesMs: [], tones: [], frames: 0, wakeUps: 0};
+  const measures = {firstFrameMs: null, keyLatenciesMs: [], tones: [], frames: 0, wakeUps: 0,
+                    soundSetUpMs: null};
   let keyTime = null;  // when the page took the key the screen is about to answer
 
   function setState(state) {
@@ -329,14 +330,31 @@
 
   // --- the speaker ----------------------------------------------------------
 
-  // Browsers start sound only after a gesture on the page.
-  function unlockAudio() {
+  // Browsers start sound only after a gesture on the page. Setting the
+  // sound up takes a while (tens of milliseconds on a first page): it is
+  // done once calbrix first waits for a key, not on a key's way to the
+  // screen; a gesture only lets it start.
+  let gestured = false;
+  function prepareAudio() {
     if (audio || !window.AudioContext) return;
     audio = new AudioContext();
+    if (!gestured) audio.suspend();
+    measures.soundSetUpMs = performance.now();
+  }
+
+  function unlockAudio() {
+    gestured = true;
+    if (!audio) {
+      // A gesture before the first wait (during the title): set up after
+      // it.
+      setTimeout(prepareAudio);
+    } else if (audio.state === 'suspended') {
+      audio.resume();
+    }
   }
 
   function tone(frequencyHz, durationMs) {
-    const sounded = !muted && audio !== null;
+    const sounded = !muted && gestured && audio !== null;
     measures.tones.push({frequencyHz, durationMs, sounded});
     if (!sounded) return;
     if (audio.state === 'suspended') audio.resume();
@@ -663,6 +681,7 @@
       if (state === 'waiting' && !titleOver) {
         titleOver = true;
         fitCanvas();
+        setTimeout(prepareAudio);
       }
       if (state !== 'running') showAsText();
       if (state === 'waiting') showCompanion();

@@ -96,6 +96,8 @@ test('the speaker sounds once the page has had a gesture, and not while muted', 
   const page = await openPage(shared.browser, `${shared.url}?turbo`);
   const sounded = () => page.evaluate(() => window.calbrix.measures.tones.map((t) => t.sounded));
   assert.deepEqual(await sounded(), [false], 'the title\'s beep comes before any gesture');
+  // Set up once calbrix waits, not on the first key's way to the screen.
+  await page.waitForFunction(() => window.calbrix.measures.soundSetUpMs !== null);
   await press(page, ['Shift+F9']);  // a gesture, and a division by zero
   assert.deepEqual(await sounded(), [false, true]);
 
