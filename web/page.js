@@ -38,6 +38,7 @@
   const progress = document.getElementById('progress');
   const screenText = document.getElementById('screen-text');
   const spoken = document.getElementById('spoken');
+  const reader = document.getElementById('reader');
 
   let program = null;  // the WebAssembly module, once loaded
   let image = null;
@@ -46,7 +47,9 @@
   let audio = null;
   let muted = localStorage.getItem('calbrix.muted') === 'yes';
   let firstRun = true;
-  let told = null;  // what the live region last told, field by field
+  let told = null;  // what the screen showed at the last wait, as readScreen reads it
+  let lastKey = null;  // the key the user pressed last, until the program has taken it
+  let entryPause = null;  // reads out the number being typed once typing pauses
   let textShows = -1;  // the count of screen changes that the text view shows
 
   // What the tests and the benchmarks read.
@@ -257,37 +260,192 @@
     return text ? JSON.parse(text) : null;
   }
 
-  // At every keyboard wait: the 25 rows as text, and, in the live region,
-  // what has changed of the registers, BASE, WORD, FUNC and the entry line.
+  // --- for screen readers ----------------------------------------------------
+
+  // The screen as a person would read it out, in a region after the screen
+  // (a list of the registers, the help's key chart as a table), and what
+  // has changed, in the live region, as sentences. What the program is
+  // doing (the panel, number entry, key capture, a help page) is read here
+  // from the screen and the snapshot's registers.
+
+  const baseNames = {'16': 'hex', '10': 'decimal', '08': 'octal',
+                     HEX: 'hex', DEC: 'decimal', OCT: 'octal', BIN: 'binary'};
+  // A number being typed is read out once typing pauses this long.
+  const entryPauseMs = 1000;
+
+  // A value with its base, as a person says it: "hex 68AC".
+  function spokenValue(value, base) {
+    return `${baseNames[base] ?? base} ${inBase(value, base)}`;
+  }
+
+  // The entry line, "(HEX)Number:12" or "BIN:101", as "hex 12".
+  function spokenEntry(line) {
+    const typed = /^\((\w+)\)\s*\w+:\s*(.*)$/.exec(line) ?? /^(BIN):\s*(.*)$/.exec(line);
+    if (!typed) return line;
+    const base = baseNames[typed[1].toUpperCase()] ?? typed[1];
+    return typed[2] ? `${base} ${typed[2]}` : `${base}, nothing typed yet`;
+  }
+
+  // Text spaced out letter by letter ("C A L B R I X"), words three spaces
+  // apart, as the words it spells.
+  function unspaced(line) {
+    return line.trim().split(/\s{2,}/)
+        .map((word) => (/^(\S )+\S$/.test(word) ? word.replace(/ /g, '') : word))
+        .join(' ');
+  }
+
+  // What the screen shows, from the snapshot and the entry line.
+  function readScreen(shot, entry) {
+    const inside = (row) => (shot.screen[row] || '').slice(
+        calculatorPanel.col, calculatorPanel.col + calculatorPanel.cols);
+    const now = {registers: shot.registers, base: shot.base, word: shot.word,
+                 func: (shot.func || '').trim(), entry, beeps: shot.beeps};
+    if (shot.ended) {
+      now.mode = 'ended';
+    } else if (inside(9).includes('BASE:')) {
+      now.mode = entry !== null                                ? 'entry'
+               : inside(11).includes('Hit any key combination') ? 'capture'
+                                                                : 'panel';
+    } else if (inside(1).includes('+SFT')) {
+      now.mode = 'chart';
+    } else {
+      now.mode = 'credits';
+      const lines = [];
+      for (let row = calculatorPanel.row; row < calculatorPanel.row + calculatorPanel.rows; ++row) {
+        if (inside(row).trim()) lines.push(unspaced(inside(row)));
+      }
+      now.credits = lines.join(' ');
+    }
+    return now;
+  }
+
+  const onPanel = (mode) => mode === 'panel' || mode === 'entry' || mode === 'capture';
+
+  // What a reader is told of the change from `before` to `now`.
+  function news(before, now) {
+    const parts = [];
+    const changed = !before || before.mode !== now.mode;
+    if (changed && now.mode === 'ended') return 'calbrix has ended.';
+    if (changed && now.mode === 'credits') {
+      return `Help, page 1 of 2: ${now.credits}. A key shows the key chart.`;
+    }
+    if (changed && now.mode === 'chart') {
+      return 'Help, page 2 of 2: the key chart, in a table after the screen. ' +
+             'A key closes the help.';
+    }
+    if (!onPanel(now.mode)) return '';
+    if (before && !onPanel(before.mode)) parts.push('Help closed.');
+    if (changed && now.mode === 'capture') parts.push('Key capture: hit any key combination.');
+    if (now.func && (!before || before.func !== now.func)) {
+      parts.push(now.func === '/0' ? 'Division by zero.' : `Function ${now.func}.`);
+    }
+    now.registers.forEach((value, i) => {
+      if (!before || before.registers[i] !== value) {
+        parts.push(`R${i + 1}, ${spokenValue(value, now.base)}.`);
+      }
+    });
+    if (before && before.base !== now.base) parts.push(`Base ${baseNames[now.base]}.`);
+    if (before && before.word !== now.word) parts.push(`Word ${now.word}.`);
+    return parts.join(' ');
+  }
+
+  // The same words again are news too: a live region tells only a change
+  // of its text.
+  function speak(text) {
+    spoken.textContent = spoken.textContent === text ? `${text}\u00a0` : text;
+  }
+
+  // The region after the screen: what the screen shows, for reading at
+  // leisure.
+  function element(name, text, attributes = {}) {
+    const made = document.createElement(name);
+    if (text !== undefined) made.textContent = text;
+    for (const [key, value] of Object.entries(attributes)) made.setAttribute(key, value);
+    return made;
+  }
+
+  function showReader(now) {
+    const shown = [];
+    if (now.mode === 'ended') {
+      shown.push(element('p', 'calbrix has ended.'));
+    } else if (now.mode === 'credits') {
+      shown.push(element('p', `Help, page 1 of 2: ${now.credits}.`));
+    } else if (now.mode === 'chart') {
+      shown.push(keyChart());
+    } else {
+      const list = element('ul');
+      now.registers.forEach((value, i) => {
+        const current = String(i + 1) === now.word ? ', the current word' : '';
+        list.append(element('li', `R${i + 1}, ${spokenValue(value, now.base)}${current}.`));
+      });
+      list.append(element('li', `Base ${baseNames[now.base]}, word ${now.word}` +
+                                    (now.func ? `, function ${now.func}.` : '.')));
+      if (now.mode === 'entry') list.append(element('li', `Entry, ${spokenEntry(now.entry)}.`));
+      if (now.mode === 'capture') {
+        list.append(element('li', 'Key capture: hit any key combination.'));
+      }
+      shown.push(list);
+    }
+    reader.replaceChildren(...shown);
+  }
+
+  // The help's key chart: what each function key does, alone and with
+  // Shift, Alt and Ctrl, and the keys that type.
+  function keyChart() {
+    const table = element('table');
+    table.append(element('caption', 'Help, page 2 of 2: the key chart'));
+    const head = element('tr');
+    for (const title of ['Key', 'Alone', 'With Shift', 'With Alt', 'With Ctrl']) {
+      head.append(element('th', title, {scope: 'col'}));
+    }
+    table.append(head);
+    for (const [key, [alone, shift, ctrl, alt]] of Object.entries(functionNames)) {
+      const row = element('tr');
+      row.append(element('th', key, {scope: 'row'}));
+      for (const does of [alone, shift, alt, ctrl]) row.append(element('td', does));
+      table.append(row);
+    }
+    for (const [key, does] of typingKeys) {
+      const row = element('tr');
+      row.append(element('th', key, {scope: 'row'}), element('td', does));
+      table.append(row);
+    }
+    return table;
+  }
+
+  // At every keyboard wait: the 25 rows as text, the region after the
+  // screen, and in the live region what has changed. A key that changed
+  // nothing is told as such; a number being typed only once typing pauses
+  // (its value is told when it is ended).
   function showAsText() {
+    const key = lastKey;
+    lastKey = null;
     // Read anew only when the canvas has changed since the last time.
     const changes = program ? program._calbrix_screen_changes() : -1;
-    if (changes === textShows) return;
+    if (changes === textShows) {
+      // Esc alone means nothing: it may start the Esc-and-digit keys.
+      if (!key || key === 'Escape' || !told || !onPanel(told.mode)) return;
+      // A refusal beeps.
+      const beeps = currentSnapshot().beeps;
+      const refused = beeps > told.beeps;
+      told.beeps = beeps;
+      speak(!refused ? 'No change.' : told.func === '/0' ? 'Division by zero.' : 'Beep.');
+      return;
+    }
     textShows = changes;
     const shot = currentSnapshot();
     if (!shot) return;
     screenText.textContent = shot.screen.join('\n');
     if (!shot.registers) return;
-    const now = {
-      R1: inBase(shot.registers[0], shot.base),
-      R2: inBase(shot.registers[1], shot.base),
-      R3: inBase(shot.registers[2], shot.base),
-      BASE: shot.base,
-      WORD: shot.word,
-      FUNC: shot.func.trim(),
-      entry: JSON.parse(program.UTF8ToString(program._calbrix_entry_line())),
-    };
-    const parts = [];
-    for (const [name, value] of Object.entries(now)) {
-      if (told && told[name] === value) continue;
-      if (name === 'entry') {
-        if (value !== null) parts.push(`entry ${value || 'empty'}`);
-      } else if (name !== 'FUNC' || value) {
-        parts.push(`${name} ${value}`);
-      }
-    }
+    const now = readScreen(shot, JSON.parse(program.UTF8ToString(program._calbrix_entry_line())));
+    const said = news(told, now);
     told = now;
-    if (parts.length) spoken.textContent = parts.join(', ');
+    showReader(now);
+    clearTimeout(entryPause);
+    if (now.mode === 'entry') {
+      entryPause = setTimeout(() => speak(`Entry, ${spokenEntry(now.entry)}.`), entryPauseMs);
+    }
+    if (said) speak(said);
   }
 
   // What is true now stands in the help line in place of the usual help;
@@ -422,6 +580,13 @@
     F10: ['1-3', '2-3', '', 'Sum'],
   };
 
+  // The keys that type, as the chart names them, and what they do.
+  const typingKeys = [
+    ['%', 'Bin: a binary number follows'],
+    ['Enter', 'Wrd: switches words 1 and 2'],
+    ['-', '+/-: in base 10, a number with a sign follows'],
+  ];
+
   // The key bar's labels and names follow the latch.
   function labelKeys() {
     const column = {null: 0, S: 1, C: 2, A: 3}[latch];
@@ -450,9 +615,11 @@
   }
 
   // A key the program took: the browser does nothing with it, the latch
-  // lets go, and the program wakes.
-  function taken(since) {
+  // lets go, and the program wakes. `name`: the key the user pressed, whose
+  // effect (or none) a reader is told; none for a paste.
+  function taken(since, name = null) {
     keyTime = since;
+    lastKey = name;
     if (latch) setLatch(null);
     wake();
   }
@@ -480,7 +647,7 @@
       return;
     }
     event.preventDefault();
-    taken(since);
+    taken(since, event.key || event.code);
   }, {capture: true});
 
   // A button (or the text's summary) pressed with the mouse or a finger
@@ -498,14 +665,14 @@
       setLatch(latch === button.dataset.latch ? null : button.dataset.latch);
     } else if (button.dataset.key) {
       const name = (latch ? `${latch}-` : '') + button.dataset.key;
-      if (call('calbrix_press', [name])) taken(since);
+      if (call('calbrix_press', [name])) taken(since, name);
     }
   });
 
   // A character as the program's calbrix_type takes it: with the latch for
   // the first one only.
   const controlCharacters = {Backspace: 8, Enter: 13, Esc: 27};
-  function typeCharacters(text, since) {
+  function typeCharacters(text, since, name = text) {
     let any = false;
     for (const character of text) {
       const code = character === '\n' ? 13 : character.codePointAt(0);
@@ -513,7 +680,7 @@
         any = true;
       }
     }
-    if (any) taken(since);
+    if (any) taken(since, name);
   }
 
   keypad.addEventListener('click', (event) => {
@@ -521,7 +688,8 @@
     const button = event.target.closest('button');
     if (!button || !program) return;
     const name = button.dataset.char;
-    typeCharacters(String.fromCharCode(controlCharacters[name] ?? name.charCodeAt(0)), since);
+    typeCharacters(String.fromCharCode(controlCharacters[name] ?? name.charCodeAt(0)), since,
+                   name === 'Esc' ? 'Escape' : name);
   });
 
   // Phones: the field opens the on-screen keyboard; what it types goes to

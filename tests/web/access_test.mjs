@@ -92,25 +92,101 @@ test('a control clicked with the mouse leaves the keyboard where it was', async 
   }
 });
 
-test('a screen reader is told the result, and the page\'s text holds it', async () => {
+// Every text the live region takes from now on, in order.
+async function listen(page) {
+  await page.evaluate(() => {
+    window.told = [];
+    new MutationObserver(() => window.told.push(document.getElementById('spoken').textContent))
+        .observe(document.getElementById('spoken'), {childList: true, characterData: true,
+                                                      subtree: true});
+  });
+  return async () => page.evaluate(() => window.told.splice(0).map((text) => text.trim()));
+}
+
+test('a screen reader is told the result with its base, and the page\'s text holds it', async () => {
   const page = await fresh();
+  const heard = await listen(page);
   await press(page, browserKeys('"1234" Enter "5678" Enter F3'));
-  const spoken = await page.textContent('#spoken');
-  assert.match(spoken, /R3 68AC/);
-  assert.match(spoken, /FUNC ADD/);
+  assert.equal(await page.textContent('#spoken'), 'Function ADD. R3, hex 68AC.');
   assert.equal(await page.getAttribute('#spoken', 'aria-live'), 'polite');
+  // Each number when it was ended, with the word that Enter switched to.
+  assert.deepEqual(await heard(),
+                   ['R1, hex 1234. Word 2.', 'R2, hex 5678. Word 1.', 'Function ADD. R3, hex 68AC.']);
   const [expected] = headless('"1234" Enter "5678" Enter F3 snap');
   assert.equal(await page.textContent('#screen-text'), expected.screen.join('\n'));
   assert.match(await page.textContent('#screen-text'), /000068AC/);
-  // In the accessibility tree: the live region, the screen, named keys.
+  // In the accessibility tree: the live region, the screen, the registers
+  // read out, named keys.
   const tree = await page.locator('main').ariaSnapshot();
-  assert.match(tree, /68AC/);
+  assert.match(tree, /R3, hex 68AC/);
   assert.match(tree, /img "The PC'*s screen/);
+  assert.match(tree, /- list:/);
+  assert.match(tree, /listitem: R1, hex 1234, the current word/);
+  assert.match(tree, /listitem: Base hex, word 1, function ADD/);
   assert.match(tree, /button "F3 Add"/);
+  // The screen, focused, is described by what it shows.
+  const cdp = await page.context().newCDPSession(page);
+  const {nodes} = await cdp.send('Accessibility.getFullAXTree');
+  const screen = nodes.find((node) => /^The PC's screen/.test(node.name?.value ?? ''));
+  assert.match(screen.description.value, /R3, hex 68AC\./);
+  await cdp.detach();
 
-  // The entry line as it is typed, in base 10 too.
-  await press(page, browserKeys('F2 "42"'));
-  assert.match(await page.textContent('#spoken'), /entry \(DEC\)NUMBER:42/);
+  // In base 10, signed.
+  await press(page, browserKeys('F2 - "42" Enter'));
+  assert.deepEqual((await heard()).filter((text) => !text.startsWith('Entry')),
+                   ['Base decimal.', 'R1, decimal -42. Word 2.']);
+  await page.close();
+});
+
+test('a number being typed is told once typing pauses, not at every digit', async () => {
+  const page = await fresh();
+  const heard = await listen(page);
+  await press(page, browserKeys('"12"'));
+  await page.waitForFunction(() => window.told.length > 0, null, {timeout: 3000});
+  await page.waitForTimeout(1200);
+  assert.deepEqual(await heard(), ['Entry, hex 12.']);
+  assert.match(await page.locator('main').ariaSnapshot(), /listitem: Entry, hex 12/);
+  // Ended before the pause: only the value.
+  await press(page, browserKeys('"3" Enter'));
+  await page.waitForTimeout(1200);
+  assert.deepEqual(await heard(), ['R1, hex 123. Word 2.']);
+  // A key that changes nothing is told so.
+  await press(page, browserKeys('"7" G'));
+  assert.deepEqual(await heard(), ['No change.']);
+  await press(page, ['KeyG']);
+  assert.deepEqual(await heard(), ['No change.'], 'told again');
+  await page.close();
+
+  // A refusal, which beeps: a division by zero, again.
+  const again = await fresh();
+  const heardAgain = await listen(again);
+  await press(again, ['Shift+F9', 'Shift+F9']);
+  assert.deepEqual(await heardAgain(), ['Division by zero.', 'Division by zero.']);
+  await again.close();
+});
+
+test('the help pages and key capture are told, the key chart as a table', async () => {
+  const page = await fresh();
+  const heard = await listen(page);
+  await press(page, ['F1']);
+  assert.deepEqual(await heard(),
+                   ['Help, page 1 of 2: CALBRIX by ODAN MERTVAL. A key shows the key chart.']);
+  await press(page, ['F5']);
+  assert.deepEqual(await heard(), ['Help, page 2 of 2: the key chart, in a table after the ' +
+                                   'screen. A key closes the help.']);
+  const chart = await page.locator('#reader').ariaSnapshot();
+  assert.match(chart, /table "Help, page 2 of 2: the key chart"/);
+  assert.match(chart, /row "F3 Add Sub RolW"/);
+  assert.match(chart, /row "F1 Help Quit Mod SCod"/);
+  assert.match(chart, /row "% Bin: a binary number follows"/);
+  assert.doesNotMatch(chart, /[═║╔╗╚╝]/);
+  await press(page, ['F5']);
+  assert.deepEqual(await heard(), ['Help closed.']);
+
+  await press(page, ['Control+F1']);
+  assert.deepEqual(await heard(), ['Key capture: hit any key combination.']);
+  await press(page, ['KeyA']);
+  assert.deepEqual(await heard(), ['Function SCD. R1, hex 1E61.']);
   await page.close();
 });
 
