@@ -101,7 +101,7 @@ test('a pasted number is typed as it is meant, and the page says how', async () 
   assert.match(await page.textContent('#notice'), /"0xDEADBEEF" pasted as DEADBEEF/);
   await paste(page, '#screen', '4294967296\n');
   await settle(page);
-  assert.match(await page.textContent('#notice'), /more than 32 bits: not pasted/);
+  assert.match(await page.textContent('#notice'), /more than 32 bits: not pasted\.$/);
   assert.deepEqual(await snapshot(page), headless('"DEADBEEF" Enter Enter snap')[0]);
   await page.close();
 });

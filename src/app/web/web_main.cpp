@@ -197,13 +197,14 @@ EMSCRIPTEN_KEEPALIVE int calbrix_paste(const char* text, int bytes) {
   numbers.add(host::paste_keys(std::string_view(text, static_cast<std::size_t>(bytes))), keys);
   numbers.end(keys);
   paste_notice.clear();
+  // Each as a sentence of the page's.
   for (const std::string& notice : numbers.take_notices())
-    paste_notice += (paste_notice.empty() ? "" : "; ") + notice;
+    paste_notice += (paste_notice.empty() ? "" : " ") + notice + ".";
   return web_host->stuff(keys) ? 1 : 0;
 }
 
 // What the last paste's numbers need the user to know ("0x1F" pasted as
-// 31, or why one was not pasted); "" when nothing.
+// 31, or why one was not pasted), as sentences; "" when nothing.
 EMSCRIPTEN_KEEPALIVE const char* calbrix_paste_notice() {
   return paste_notice.c_str();
 }
