@@ -86,7 +86,7 @@
   const readableCellWidth = 8;
 
   let zoomChoice = null;  // the user's Zoom, once pressed; null: the page decides
-  let titleOver = false;  // this run has waited for its first key
+  let titleOver = false;  // this run has waited for its first key, and not ended
   let fitChosen = localStorage.getItem('calbrix.fit') === 'yes';
 
   // The scale of `part` (cells) in a room of roomWidth x roomHeight
@@ -192,6 +192,10 @@
     const shown = screenText.hidden;
     screenText.hidden = !shown;
     textButton.setAttribute('aria-expanded', String(shown));
+    // Too narrow for 80 columns: the calculator's window in view.
+    if (shown && screenText.scrollWidth > screenText.clientWidth) {
+      screenText.scrollLeft = (screenText.scrollWidth * calculatorWindow.col) / 80;
+    }
   });
 
   // A frame, of which only the pixels in x, y, w, h have changed: only they
@@ -850,6 +854,11 @@
         titleOver = true;
         fitCanvas();
         setTimeout(prepareAudio);
+      }
+      // The window is gone: the whole screen, unless the user chose.
+      if (state === 'ended') {
+        titleOver = false;
+        fitCanvas();
       }
       if (state !== 'running') showAsText();
       if (state === 'waiting') showCompanion();
