@@ -1,7 +1,8 @@
-// The page around calbrix: the canvas that shows the PC's screen, the
-// keyboard, the key bar and the phone's keypad, paste, the screen as text
-// for screen readers and copying, links that replay a session, the speaker,
-// and the test interface (window.calbrix). The program itself (calbrix.js)
+// The page around calbrix: the canvas that shows the PC's screen, fitted
+// to the window, the keyboard, the key bar and the phone's keypad, paste,
+// the screen as text for copying and read out for screen readers, links
+// that replay a session, the speaker, and the test interface
+// (window.calbrix). The program itself (calbrix.js)
 // calls the page through Module.calbrixPage; see src/app/web/web_main.cpp.
 'use strict';
 
@@ -24,7 +25,6 @@
   const cursorContext = cursor.getContext('2d');
   const keybar = document.getElementById('keybar');
   const keypad = document.getElementById('keypad');
-  const controls = document.getElementById('controls');
   const typeField = document.getElementById('type');
   const muteButton = document.getElementById('mute');
   const zoomButton = document.getElementById('zoom');
@@ -123,8 +123,12 @@
       // The window's height less the keys' (and the gaps), less the
       // help's too unless that makes the screen smaller: then the help is
       // below, to scroll to.
-      const keysLeave = window.innerHeight - keys.offsetHeight - (4 + 6 + 4);
-      const bothLeave = keysLeave - help.offsetHeight - 6;
+      const layout = getComputedStyle(stage.parentElement);
+      const gap = parseFloat(layout.rowGap) || 0;
+      const keysLeave = window.innerHeight - keys.offsetHeight - gap -
+                        (parseFloat(layout.paddingTop) || 0) -
+                        (parseFloat(layout.paddingBottom) || 0);
+      const bothLeave = keysLeave - help.offsetHeight - gap;
       const both = scalesIn(roomWidth, device(bothLeave));
       const keysOnly = scalesIn(roomWidth, device(keysLeave));
       const room = both.whole >= keysOnly.whole && both.zoom >= keysOnly.zoom ? bothLeave
@@ -269,8 +273,9 @@
   // The screen as a person would read it out, in a region after the screen
   // (a list of the registers, the help's key chart as a table), and what
   // has changed, in the live region, as sentences. What the program is
-  // doing (the panel, number entry, key capture, a help page) is read here
-  // from the screen and the snapshot's registers.
+  // doing (the panel, number entry, key capture, a help page) is read from
+  // the screen's text and the snapshot's registers, and a key that the
+  // program ignored from a screen that did not change.
 
   const baseNames = {'16': 'hex', '10': 'decimal', '08': 'octal',
                      HEX: 'hex', DEC: 'decimal', OCT: 'octal', BIN: 'binary'};
@@ -298,6 +303,12 @@
         .join(' ');
   }
 
+  // The screen's rows that tell what the window shows: the panel's status
+  // line (BASE, WORD, FUNC), its prompt line, the key chart's header.
+  const statusRow = 9;
+  const promptRow = 11;
+  const chartHeaderRow = 1;
+
   // What the screen shows, from the snapshot and the entry line.
   function readScreen(shot, entry) {
     const inside = (row) => (shot.screen[row] || '').slice(
@@ -306,11 +317,11 @@
                  func: (shot.func || '').trim(), entry, beeps: shot.beeps};
     if (shot.ended) {
       now.mode = 'ended';
-    } else if (inside(9).includes('BASE:')) {
-      now.mode = entry !== null                                ? 'entry'
-               : inside(11).includes('Hit any key combination') ? 'capture'
-                                                                : 'panel';
-    } else if (inside(1).includes('+SFT')) {
+    } else if (inside(statusRow).includes('BASE:')) {
+      now.mode = entry !== null                                       ? 'entry'
+               : inside(promptRow).includes('Hit any key combination') ? 'capture'
+                                                                       : 'panel';
+    } else if (inside(chartHeaderRow).includes('+SFT')) {
       now.mode = 'chart';
     } else {
       now.mode = 'credits';
@@ -654,12 +665,12 @@
     taken(since, event.key || event.code);
   }, {capture: true});
 
-  // A button (or the text's summary) pressed with the mouse or a finger
-  // keeps the keyboard's focus where it was: on the screen, a focused
-  // control would take the Enter that ends the next number; in the type
-  // field, the phone's keyboard stays open.
+  // A button pressed with the mouse or a finger keeps the keyboard's focus
+  // where it was: on the screen, a focused control would take the Enter
+  // that ends the next number; in the type field, the phone's keyboard
+  // stays open.
   window.addEventListener('pointerdown', (event) => {
-    if (event.target.closest('button, summary')) event.preventDefault();
+    if (event.target.closest('button')) event.preventDefault();
   });
   keybar.addEventListener('click', (event) => {
     const since = performance.now();
