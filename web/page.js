@@ -359,8 +359,12 @@
         parts.push(`R${i + 1}, ${spokenValue(value, now.base)}.`);
       }
     });
-    if (before && before.base !== now.base) parts.push(`Base ${baseNames[now.base]}.`);
-    if (before && before.word !== now.word) parts.push(`Word ${now.word}.`);
+    if (!before) {
+      parts.push(`Base ${baseNames[now.base]}, word ${now.word}.`);
+    } else {
+      if (before.base !== now.base) parts.push(`Base ${baseNames[now.base]}.`);
+      if (before.word !== now.word) parts.push(`Word ${now.word}.`);
+    }
     return parts.join(' ');
   }
 

@@ -105,6 +105,8 @@ async function listen(page) {
 
 test('a screen reader is told the result with its base, and the page\'s text holds it', async () => {
   const page = await fresh();
+  assert.equal(await page.textContent('#spoken'),
+               'R1, hex 0. R2, hex 0. R3, hex 0. Base hex, word 1.', 'calbrix is ready');
   const heard = await listen(page);
   await press(page, browserKeys('"1234" Enter "5678" Enter F3'));
   assert.equal(await page.textContent('#spoken'), 'Function ADD. R3, hex 68AC.');
