@@ -448,6 +448,10 @@
       const beeps = currentSnapshot().beeps;
       const refused = beeps > told.beeps;
       told.beeps = beeps;
+      if (companionTold) {
+        companionTold = false;
+        return;
+      }
       speak(!refused ? 'No change.' : told.func === '/0' ? 'Division by zero.' : 'Beep.');
       return;
     }
@@ -471,12 +475,18 @@
   // what has just happened is said there for a while, and spoken.
   const usualHelp = help.textContent;
   let saidUntil = 0;
+  let companionTold = false;  // the companion has told why the last key did nothing
   function showCompanion() {
     const [context, message] = program.UTF8ToString(program._calbrix_companion()).split('\n');
     const now = performance.now();
     if (message) {
       help.textContent = message;
-      spoken.textContent = message;
+      // Why a key changed nothing is told instead of "No change." (a
+      // division by zero the screen's news tells already).
+      if (!message.startsWith('division by zero')) {
+        speak(`${message[0].toUpperCase()}${message.slice(1)}.`);
+        companionTold = true;
+      }
       saidUntil = now + 4000;
       setTimeout(() => { if (performance.now() >= saidUntil) showCompanion(); }, 4100);
     } else if (now >= saidUntil) {
@@ -875,8 +885,9 @@
         titleOver = false;
         fitCanvas();
       }
-      if (state !== 'running') showAsText();
       if (state === 'waiting') showCompanion();
+      if (state !== 'running') showAsText();
+      companionTold = false;
       if (state === 'waiting') keepForOffline();
     },
   };

@@ -152,11 +152,17 @@ test('a number being typed is told once typing pauses, not at every digit', asyn
   await press(page, browserKeys('"3" Enter'));
   await page.waitForTimeout(1200);
   assert.deepEqual(await heard(), ['R1, hex 123. Word 2.']);
-  // A key that changes nothing is told so.
+  // A key that changes nothing is told so, with the reason where the
+  // companion knows it.
   await press(page, browserKeys('"7" G'));
-  assert.deepEqual(await heard(), ['No change.']);
+  assert.deepEqual(await heard(), ['G is no digit in base 16.']);
   await press(page, ['KeyG']);
-  assert.deepEqual(await heard(), ['No change.'], 'told again');
+  assert.deepEqual(await heard(), ['G is no digit in base 16.'], 'told again');
+  // Outside an entry a key that does nothing has no reason to tell.
+  await press(page, browserKeys('Enter'));
+  await heard();
+  await press(page, ['KeyX']);
+  assert.deepEqual(await heard(), ['No change.']);
   await page.close();
 
   // A refusal, which beeps: a division by zero, again.

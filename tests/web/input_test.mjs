@@ -201,6 +201,6 @@ test('the help line says what the entry waits for, and why a key did nothing', a
   await press(page, ['F3']);
   await settle(page);
   assert.equal(await page.textContent('#help'), 'F3 waits: Enter ends the number first');
-  assert.equal(await page.textContent('#spoken'), 'F3 waits: Enter ends the number first');
+  assert.equal(await page.textContent('#spoken'), 'F3 waits: Enter ends the number first.');
   await page.close();
 });
