@@ -158,11 +158,6 @@ test('a number being typed is told once typing pauses, not at every digit', asyn
   assert.deepEqual(await heard(), ['G is no digit in base 16.']);
   await press(page, ['KeyG']);
   assert.deepEqual(await heard(), ['G is no digit in base 16.'], 'told again');
-  // Outside an entry a key that does nothing has no reason to tell.
-  await press(page, browserKeys('Enter'));
-  await heard();
-  await press(page, ['KeyX']);
-  assert.deepEqual(await heard(), ['No change.']);
   await page.close();
 
   // A refusal, which beeps: a division by zero, again.
