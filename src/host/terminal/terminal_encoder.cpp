@@ -479,6 +479,17 @@ std::string TerminalEncoder::update(std::span<const ScreenCell> changes,
   if (mode != cursor_hidden) {
     move_to(out, cursor.row, cursor.col);
     set_cursor_mode(out, mode);
+  } else if (caps_.cursor_invisible.empty()) {
+    // A terminal that cannot hide its cursor shows it where it hides
+    // nothing: beside the PC's screen, on the key bar's free last column,
+    // or in the PC's last cell, which the window leaves blank.
+    if (columns_ > pc::video::columns) {
+      move_to(out, 0, pc::video::columns);
+    } else if (rows_ > pc::video::rows) {
+      move_to(out, pc::video::rows, columns_ - 1);
+    } else {
+      move_to(out, std::min(rows_, pc::video::rows) - 1, pc::video::columns - 1);
+    }
   }
   return out;
 }

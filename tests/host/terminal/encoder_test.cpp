@@ -463,3 +463,27 @@ TEST(TerminalEncoder, TextOfItsOwnSendsNoControlByte) {
     EXPECT_EQ(columns, c.columns) << c.text;
   }
 }
+
+namespace {
+
+// A terminal without civis (vt100, xterm-mono) cannot hide its cursor: a
+// cursor the PC hides waits where it hides nothing.
+TEST(Encoder, ACursorThatCannotBeHiddenWaitsWhereItHidesNothing) {
+  struct Case {
+    int rows, columns;
+    std::string parked;
+  };
+  for (const Case& c : {Case{25, 80, cup(24, 79)}, Case{26, 80, cup(25, 79)},
+                        Case{30, 100, "\x1b[77C"}}) {  // from after the c: column 80
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    host::TerminalCapabilities caps = xterm(ColorDepth::xterm256);
+    caps.cursor_invisible.clear();
+    TerminalEncoder encoder(caps, pc::Adapter::color, ColorDepth::xterm256);
+    encoder.set_size(c.rows, c.columns);
+    encoder.clear();
+    const std::string out = encoder.update(abc, hidden);
+    EXPECT_TRUE(out.ends_with(c.parked)) << testing::PrintToString(out);
+  }
+}
+
+}  // namespace
