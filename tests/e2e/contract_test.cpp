@@ -918,7 +918,7 @@ TEST(HeadlessDescriptors, AClosedStandardDescriptorTakesNoFileOfCalbrix) {
     const char* message;  // standard error holds it
     bool gif;             // g.gif is a GIF of one frame
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {R"("$0" --headless --keys 'F5 snap' --format text --gif g.gif 1>&-)", 1,
        "calbrix: cannot write the snapshots: standard output is not open for writing\n", true},
       {R"("$0" --headless --keys 'S-F1 F5 snap' --gif g.gif 2>&-)", 0, "", true},
@@ -926,9 +926,6 @@ TEST(HeadlessDescriptors, AClosedStandardDescriptorTakesNoFileOfCalbrix) {
       {R"("$0" --headless --script - --gif g.gif 0<&-)", 2,
        "calbrix: cannot read script on standard input: standard input is not open for reading\n",
        false},
-      // No descriptor left to open libpng with: said as that.
-      {R"(ulimit -n 5; "$0" --headless --keys snap --png g.png)", 1,
-       "calbrix: cannot write g.png: Too many open files\n", false},
       {R"("$0" --help 1>&-)", 1,
        "calbrix: cannot write the help: standard output is not open for writing\n", false},
       {R"("$0" --help > /dev/full)", 1, "calbrix: cannot write the help: No space left on device\n",
@@ -936,6 +933,12 @@ TEST(HeadlessDescriptors, AClosedStandardDescriptorTakesNoFileOfCalbrix) {
       {R"("$0" --version > /dev/full)", 1,
        "calbrix: cannot write the version: No space left on device\n", false},
   };
+#if !defined(__SANITIZE_ADDRESS__)
+  // No descriptor left to open libpng with: said as that. (The sanitizers'
+  // checks need descriptors of their own.)
+  cases.push_back({R"(ulimit -n 5; "$0" --headless --keys snap --png g.png)", 1,
+                   "calbrix: cannot write g.png: Too many open files\n", false});
+#endif
   for (const Case& c : cases) {
     std::filesystem::remove(dir.file("g.gif"));
     const ProcessResult r = e2e::run_program(
