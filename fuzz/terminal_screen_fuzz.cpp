@@ -1,15 +1,16 @@
 // The terminal's drawing on any screens at any sizes: the frame composer
 // that the terminal screen sends, through random cell changes and cursors,
 // resizes between frames to sizes from 1 x 1 to 65535 x 65535 (those too
-// small show the size message), repaints, messages said and ended, with and
-// without a title and a key bar. The bytes go to a model of the terminal,
-// which checks that every cursor motion stays inside the screen, that
-// nothing is printed past the margin (where it would wrap or scroll), that
-// the cursor ends a frame where the PC's stands, that no control byte is
-// written but those of the terminal's own sequences (nothing from a cell or
-// a message reaches it as a control, in the title neither), and, in UTF-8,
-// that after each frame the terminal shows the PC's cells (but the row a
-// message covers): a message over the PC's row leaves its cells as they are.
+// small show the size message), repaints, messages said and ended, the key
+// bar's context set and ended, with and without a title and a key bar. The
+// bytes go to a model of the terminal, which checks that every cursor
+// motion stays inside the screen, that nothing is printed past the margin
+// (where it would wrap or scroll), that the cursor ends a frame where the
+// PC's stands, that no control byte is written but those of the terminal's
+// own sequences (nothing from a cell or a message reaches it as a control,
+// in the title neither), and, in UTF-8, that after each frame the terminal
+// shows the PC's cells (but the row a message covers): a message over the
+// PC's row leaves its cells as they are.
 //
 // Input: the first byte picks the terminal (bit 0 UTF-8, bit 1 the
 // monochrome adapter, bits 2-3 the colour depth, bit 4 without cuf, bit 5
@@ -323,12 +324,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> page(pc_rows * pc_columns * 2, 0);
   pc::Machine::Cursor cursor{0, 0, 6, 7, true};
   int rows = pc_rows, columns = pc_columns;
-  std::string message;
+  std::string message, bar;
   const std::string title = "calbrix \xe2\x80\x94 F1 help";
   terminal.resize(rows, columns);
 
   while (!in.done()) {
-    switch (in.byte() & 7) {
+    switch (const int op = in.byte() & 7) {
       case 0:  // the terminal resized (to its size, perhaps): everything is sent again
         rows = size_of(in.word());
         columns = size_of(in.word());
@@ -365,11 +366,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         terminal.resize(rows, columns);
         break;
       case 5:  // a message said, any bytes; or its time up
-        message.clear();
-        for (int n = in.byte() % 100; n > 0; --n) message += static_cast<char>(in.byte());
+      case 7:  // what the key bar shows while nothing is said (the context); or the keys again
+      {
+        std::string& text = op == 5 ? message : bar;
+        text.clear();
+        for (int n = in.byte() % 100; n > 0; --n) text += static_cast<char>(in.byte());
         break;
+      }
       default: {  // a frame, as the terminal screen shows it
-        terminal.take(composer.compose({page, cursor, rows, columns, title, message}));
+        terminal.take(composer.compose({page, cursor, rows, columns, title, message, bar}));
         if (rows < FrameComposer::min_rows || columns < FrameComposer::min_columns) break;
         const bool over_screen = !message.empty() && composer.message_place() ==
                                                          FrameComposer::MessagePlace::over_screen;

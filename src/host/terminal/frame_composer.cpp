@@ -118,16 +118,32 @@ std::string FrameComposer::compose(const Frame& frame) {
   return out;
 }
 
+// `text` at the start of `row` in the terminal's own colours, in at most
+// `room` columns as the encoder shows them (a byte it cannot show takes a
+// column as '?', so counting the text's characters falls short); the rest
+// of the row blank, by el where the terminal has it, else, with `pad`, by
+// blanks up to `room` (the row may hold an earlier text).
+std::string FrameComposer::row_text(int row, std::string_view text, int room, bool pad) {
+  int written = 0;
+  std::string out = encoder_.text(row, 0, text, &written, room);
+  if (!strings_.clear_to_eol.empty()) {
+    out += strings_.clear_to_eol;
+  } else if (pad && written < room) {
+    out += encoder_.text(row, written, std::string(std::size_t(room - written), ' '));
+  }
+  return out;
+}
+
 // The key bar (or what is true now), or the message said, on the first row below the PC's
-// screen, in the terminal's own colours; the rest of the row blank. The
-// last column stays empty: a character there may scroll the screen.
+// screen; the rest of the row blank. The last column stays empty: a
+// character there may scroll the screen.
 std::string FrameComposer::key_bar(std::string_view message, std::string_view bar) {
   const int room = columns_ - 1;
   const std::string text = !message.empty() ? fit_text(message, room)
                            : bar.empty()    ? key_bar_text(room)
                                             : fit_text(bar, room);
   if (bar_shown_ == text) return "";
-  std::string out = host_row(pc_rows, text, bar_shown_);
+  std::string out = row_text(pc_rows, text, room, bar_shown_.has_value());
   bar_shown_ = text;
   return out;
 }
@@ -137,44 +153,22 @@ std::string FrameComposer::key_bar(std::string_view message, std::string_view ba
 std::string FrameComposer::legend(std::span<const std::string> lines) {
   if (lines.empty() || rows_ < pc_rows + 1 + static_cast<int>(lines.size())) return "";
   legend_shown_.resize(lines.size());
+  const int room = columns_ - 1;
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string text = fit_text(lines[i], columns_ - 1);
+    const std::string text = fit_text(lines[i], room);
     if (legend_shown_[i] == text) continue;
-    const std::optional<std::string> shown =
-        legend_shown_[i].empty() ? std::nullopt : std::optional(legend_shown_[i]);
-    out += host_row(pc_rows + 1 + static_cast<int>(i), text, shown);
+    out += row_text(pc_rows + 1 + static_cast<int>(i), text, room, !legend_shown_[i].empty());
     legend_shown_[i] = text;
   }
   return out;
 }
 
-std::string FrameComposer::host_row(int row, const std::string& text,
-                                    const std::optional<std::string>& shown) {
-  const int room = columns_ - 1;
-  int written = 0;
-  std::string out = encoder_.text(row, 0, text, &written);
-  if (!strings_.clear_to_eol.empty()) {
-    out += strings_.clear_to_eol;
-  } else if (shown) {
-    out += encoder_.text(row, written, std::string(std::size_t(std::max(0, room - written)), ' '));
-  }
-  return out;
-}
-
-// The message over the PC's bottom row, in the terminal's own colours, the
-// rest of the PC's row blank.
+// The message over the PC's bottom row, the rest of the PC's row blank.
 std::string FrameComposer::hint_over_screen(std::string_view message) {
   const std::string text = fit_text(message, pc_columns);
   if (hint_shown_ == text) return "";
-  const int row = bottom_row();
-  int written = 0;
-  std::string out = encoder_.text(row, 0, text, &written);
-  if (!strings_.clear_to_eol.empty()) {
-    out += strings_.clear_to_eol;
-  } else {
-    out += encoder_.text(row, written, std::string(std::size_t(pc_columns - written), ' '));
-  }
+  std::string out = row_text(bottom_row(), text, pc_columns, true);
   hint_shown_ = text;
   return out;
 }

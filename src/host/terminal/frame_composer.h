@@ -83,10 +83,8 @@ class FrameComposer {
   std::string title(std::string_view wanted);
   std::string key_bar(std::string_view message, std::string_view bar);
   std::string legend(std::span<const std::string> lines);
-  // Text on a row outside the PC's screen, in the terminal's own colours,
-  // the rest of the row blank; `shown` is what the row showed.
-  std::string host_row(int row, const std::string& text, const std::optional<std::string>& shown);
   std::string hint_over_screen(std::string_view message);
+  std::string row_text(int row, std::string_view text, int room, bool pad);
   int bottom_row() const;
   void set_size(int rows, int columns);
   // The terminal's screen is lost (a resize): the next frame starts with a

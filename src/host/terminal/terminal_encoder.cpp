@@ -494,14 +494,15 @@ std::string TerminalEncoder::update(std::span<const ScreenCell> changes,
   return out;
 }
 
-std::string TerminalEncoder::text(int row, int col, std::string_view plain, int* columns) {
+std::string TerminalEncoder::text(int row, int col, std::string_view plain, int* columns,
+                                  int most) {
   std::string out;
   move_to(out, row, col);
   switch_to(out, {0, -1, -1, 0});
   // The text ends at the right margin; where a character in the last cell
   // would scroll the screen, before that cell.
   const bool last_cell_scrolls = caps_.wraps_at_margin && !caps_.defers_wrap && row == rows_ - 1;
-  const int room = columns_ - col - (last_cell_scrolls ? 1 : 0);
+  const int room = std::min(most, columns_ - col - (last_cell_scrolls ? 1 : 0));
   int written = 0;
   for (std::size_t i = 0; i < plain.size() && written < room; ++written) {
     const std::size_t length = caps_.utf8 ? utf8_printable_length(plain.substr(i)) : 0;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,10 +73,12 @@ class TerminalEncoder {
   // printable ASCII, and where the locale shows it, UTF-8 characters; any
   // control character or malformed byte shows as '?'. It is cut at the
   // right margin, and where a character in the last cell of the screen
-  // would scroll it, before that cell. `columns` counts the characters
-  // written. The PC's cells on that row count as not shown: the text and
-  // whatever clears the row after it cover them.
-  std::string text(int row, int col, std::string_view plain, int* columns = nullptr);
+  // would scroll it, before that cell; at `most` characters in any case.
+  // `columns` counts the characters written, as the terminal shows them (a
+  // byte shown as '?' is one). The PC's cells on that row count as not
+  // shown: the text and whatever clears the row after it cover them.
+  std::string text(int row, int col, std::string_view plain, int* columns = nullptr,
+                   int most = std::numeric_limits<int>::max());
   // The cells (character byte first) printed one after another from
   // wherever the cursor stands, with no motion: a row of the picture left
   // on the normal screen, where the rows flow as lines. The cursor's place

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -154,6 +156,92 @@ TEST(FrameComposer, AMessageWithATitleGoesIntoTheTitleAndLeavesTheCells) {
             title_start + "the hint\x07");
   EXPECT_EQ(c.compose({page, hidden, 25, 80, "the title", ""}), title_start + "the title\x07");
 }
+
+// Where a frame's text reaches on `row`: one past the last character
+// printed there (a UTF-8 character is one), counted from each cursor
+// address; and the last column any cursor address goes to, on any row.
+struct Reach {
+  int printed = 0, addressed = 0;
+};
+
+Reach reach(const std::string& out, int row) {
+  Reach r;
+  int at_row = -1, col = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(out[i]);
+    if (byte == 0x1b && i + 1 < out.size() && out[i + 1] == '[') {
+      std::size_t end = i + 2;
+      while (end < out.size() && (std::isdigit(static_cast<unsigned char>(out[end])) ||
+                                  out[end] == ';' || out[end] == '?')) {
+        ++end;
+      }
+      if (end < out.size() && out[end] == 'H') {
+        at_row = col = 1;
+        std::sscanf(out.c_str() + i + 2, "%d;%d", &at_row, &col);
+        r.addressed = std::max(r.addressed, col--);
+        --at_row;
+      }
+      i = end;
+    } else if (byte == '\r') {
+      col = 0;
+    } else if (byte >= 0x20 && (byte & 0xC0) != 0x80) {
+      if (at_row == row) r.printed = std::max(r.printed, ++col);
+    }
+  }
+  return r;
+}
+
+// A terminal without el has the rest of the key bar's row and of the hint's
+// padded with blanks: however the text's bytes count (accents where the
+// locale shows only ASCII, stray continuation bytes in UTF-8, more than
+// fits), the bar leaves the last column empty and the hint stops at the
+// PC's width, and nothing moves the cursor past the margin.
+struct EdgeCase {
+  const char* name;
+  bool utf8;
+  int rows;
+  std::string message, bar;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class WithoutElTest : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(WithoutElTest, TheBarAndTheHintStopAtTheLastColumn) {
+  const EdgeCase& c = GetParam();
+  host::TerminalCapabilities caps = xterm();
+  caps.utf8 = c.utf8;
+  FrameComposer composer(caps, {}, pc::Adapter::mono, ColorDepth::none);
+  const std::vector<std::uint8_t> page = page_with(0, "");
+  const bool bar = c.rows > pc::video::rows;
+  const int row = bar ? pc::video::rows : c.rows - 1, last = bar ? 79 : 80;
+  composer.compose({page, hidden, c.rows, 80, "t", ""});
+  for (const std::string& message : {c.message, std::string("short"), c.message, std::string()}) {
+    SCOPED_TRACE(message);
+    const std::string out = composer.compose({page, hidden, c.rows, 80, "t", message, c.bar});
+    const Reach r = reach(out, row);
+    EXPECT_LE(r.printed, last) << out;
+    EXPECT_LE(r.addressed, 80) << out;
+  }
+}
+
+const std::string accents = [] {
+  std::string s;
+  for (int i = 0; i < 49; ++i) s += "\u00e9";
+  return s + "x";
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    FrameComposer, WithoutElTest,
+    testing::Values(EdgeCase{"AccentsSaidOnTheBarInAscii", false, 26, accents, ""},
+                    EdgeCase{"AccentsOfTheContextInAscii", false, 26, "", accents},
+                    EdgeCase{"ContinuationBytesSaidInUtf8", true, 26, std::string(99, '\x80'), ""},
+                    EdgeCase{"ContextOf100Columns", true, 26, "", std::string(100, 'c')},
+                    EdgeCase{"HintOf85Columns", true, 25, std::string(85, 'h'), ""},
+                    EdgeCase{"HintOfAccentsInAscii", false, 25, accents, ""}),
+    [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
 TEST(FrameComposer, TooSmallShowsTheSizeMessageOnceAndTheTitle) {
   FrameComposer c = composer(true);
