@@ -185,6 +185,17 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(const ScreenOptions& option
             "terminal (such as xterm-256color)" + std::string(headless_hint);
     return nullptr;
   }
+  // The capabilities given numbers: one whose format wants more (a crafted
+  // or broken description) is no guess to draw with.
+  for (const char* capname : {"cup", "cuf", "setaf", "setab"}) {
+    const std::string fault = terminfo_format_fault(capname);
+    if (fault.empty()) continue;
+    terminfo_unload();
+    error = type + ", whose terminfo description calbrix cannot use: its " + capname + " " + fault +
+            "; set TERM to the type of this terminal (such as xterm-256color) or mend its " +
+            "description" + std::string(headless_hint);
+    return nullptr;
+  }
   std::unique_ptr<TerminalScreen> s(
       new TerminalScreen(options, choose_depth(options), terminal_title_strings()));
   tcgetattr(STDIN_FILENO, &s->saved_modes_);

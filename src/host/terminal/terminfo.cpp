@@ -38,7 +38,74 @@ const char* capability(const char* capname) {
   return str;
 }
 
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool is_variable(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// What %[[:]flags][width[.precision]] may end with, as printf has it (%c
+// too, which tiparm takes with a width).
+bool is_conversion(char c) {
+  return c == 'd' || c == 'o' || c == 'x' || c == 'X' || c == 's' || c == 'c';
+}
+
 }  // namespace
+
+std::string format_fault(std::string_view format) {
+  constexpr std::string_view unfinished = "an unfinished code",
+                             takes_string = "which takes a string where calbrix passes numbers";
+  const auto fault = [&](std::size_t start, std::size_t end, std::string_view why) {
+    return "has " + std::string(format.substr(start, end - start)) + ", " + std::string(why);
+  };
+  const auto skip = [&](std::size_t i, auto is_part) {
+    while (i < format.size() && is_part(format[i])) ++i;
+    return i;
+  };
+  for (std::size_t i = format.find('%'); i != std::string_view::npos; i = format.find('%', i)) {
+    const std::size_t start = i++;
+    const bool printf_form =
+        i < format.size() && (format[i] == ':' || format[i] == '#' || format[i] == ' ' ||
+                              format[i] == '.' || is_digit(format[i]));
+    if (printf_form) {
+      if (format[i] == ':') ++i;
+      i = skip(i, [](char c) { return c == '-' || c == '+' || c == '#' || c == ' '; });
+      i = skip(i, is_digit);
+      if (i < format.size() && format[i] == '.') i = skip(i + 1, is_digit);
+    }
+    if (i == format.size()) return fault(start, i, unfinished);
+    const char code = format[i++];
+    if (code == 's' || code == 'l') return fault(start, i, takes_string);
+    if (printf_form) {
+      if (!is_conversion(code)) return fault(start, i, unfinished);
+      continue;
+    }
+    // The codes with an operand: %p1 to %p9, %Pa and %ga (a to z, A to Z),
+    // %'c', %{nn}. Any other takes its letter alone (%d, %i, %+, %?, %;...);
+    // one that terminfo does not know, tiparm skips.
+    std::size_t end = i;
+    bool whole = true;
+    if (code == 'p') {
+      whole = i < format.size() && format[i] >= '1' && format[i] <= '9';
+      end = i + 1;
+    } else if (code == 'P' || code == 'g') {
+      whole = i < format.size() && is_variable(format[i]);
+      end = i + 1;
+    } else if (code == '\'') {
+      whole = i + 1 < format.size() && format[i + 1] == '\'';
+      end = i + 2;
+    } else if (code == '{') {
+      end = skip(i, is_digit);
+      whole = end < format.size() && format[end] == '}';
+      ++end;
+    }
+    if (!whole) return fault(start, std::min(end, format.size()), unfinished);
+    i = end;
+  }
+  return {};
+}
 
 TerminfoLoad terminfo_load() {
   int status = 0;
@@ -68,10 +135,17 @@ std::string terminfo_string(const char* capname) {
   return expanded(capability(capname));
 }
 
+// Every parameter terminfo has is given, so that a format that uses more
+// than two reads zeros rather than whatever the call left.
 std::string terminfo_string(const char* capname, int p1, int p2) {
   const char* str = capability(capname);
-  if (!str) return {};
-  return expanded(tiparm(str, p1, p2));
+  if (!str || !format_fault(str).empty()) return {};
+  return expanded(tiparm(str, p1, p2, 0, 0, 0, 0, 0, 0, 0));
+}
+
+std::string terminfo_format_fault(const char* capname) {
+  const char* str = capability(capname);
+  return str ? format_fault(str) : std::string();
 }
 
 bool terminfo_flag(const char* capname) {

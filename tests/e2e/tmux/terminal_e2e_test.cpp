@@ -657,6 +657,36 @@ TEST_F(TerminalTest, ATerminalThatCannotPlaceTheCursorIsRefused) {
   calbrix.expect_terminal_given_back();
 }
 
+// A description whose strings cannot take the numbers calbrix gives them
+// (compiled for the pane: xterm's with one capability crafted; printf's
+// format, so %% is %) is refused
+// before the terminal is taken, the description and the code named.
+TEST_F(TerminalTest, ACraftedDescriptionIsRefusedByName) {
+  struct Case {
+    const char* capability;
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{"cup=\\\\E[%%i%%p1%%s;%%p2%%dH", "its cup has %s, which takes a string"},
+        Case{"setaf=\\\\E[3%%p1%%dm%%\\047", "its setaf has %', an unfinished code"}}) {
+    SCOPED_TRACE(c.capability);
+    const std::string entry = std::string("printf 'crafted|crafted for a test,\\n\\t") +
+                              c.capability +
+                              ", use=xterm-256color,\\n' > crafted; "
+                              "tic -x -o terminfo crafted && export TERMINFO=$PWD/terminfo; ";
+    PaneOptions options;
+    options.term = "crafted";
+    options.width = 300;  // the message on one line
+    Calbrix calbrix({}, options, entry);
+    EXPECT_EQ(calbrix.wait_for_status(), "status=2");
+    EXPECT_TRUE(calbrix.pane().wait_for_text(
+        std::string("calbrix: TERM is 'crafted', whose terminfo description calbrix cannot use: ") +
+        c.says))
+        << calbrix.pane().capture();
+    calbrix.expect_terminal_given_back();
+  }
+}
+
 // What calbrix shows around the PC's screen for a newcomer: the key bar on
 // the first spare row, the title, the hint for keys that leave other
 // programs. The PC's own cells stay those of the headless snapshot.

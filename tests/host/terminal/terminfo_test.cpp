@@ -1,0 +1,140 @@
+// terminfo's strings read as the formats they are: a capability that
+// calbrix gives numbers is used only where its format takes numbers alone
+// and is whole, so that a crafted or broken description cannot make tiparm
+// read a number as a string or read past the string's end.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "host/terminal/terminfo.h"
+
+namespace {
+
+struct FormatCase {
+  const char* format;
+  const char* fault;  // "" for none
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+  *os << '"' << c.format << '"';
+}
+
+class FormatFaultTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatFaultTest, NamesTheCodeThatCannotBeGivenNumbers) {
+  EXPECT_EQ(host::format_fault(GetParam().format), GetParam().fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminfo, FormatFaultTest,
+    testing::Values(
+        // As descriptions have them: xterm's cup and setaf, a Wyse's cup
+        // of constants, variables and arithmetic, printf's forms.
+        FormatCase{"\x1b[%i%p1%d;%p2%dH", ""},
+        FormatCase{"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", ""},
+        FormatCase{"\x1d%{775}%'l'%p1%*%{5}%/%-%Py%p2%'@'%*%{4}%+%{5}%/%Px%gy%' '%/%{31}%&%c"
+                   "%gx%' '%+%c\x1f",
+                   ""},
+        FormatCase{"%p1%:-5d|%p2%03x|%p1%#o|%p2% d|%p1%.2X|%p2%3c|%%s", ""},
+        FormatCase{"%p1%!%p2%~%A%O%=%>%<%^%|%m%d", ""}, FormatCase{"plain text", ""},
+        // A string where numbers go.
+        FormatCase{"\x1b[%i%p1%s;%p2%dH",
+                   "has %s, which takes a string where calbrix passes numbers"},
+        FormatCase{"%p1%l%d", "has %l, which takes a string where calbrix passes numbers"},
+        FormatCase{"%p1%:-10s", "has %:-10s, which takes a string where calbrix passes numbers"},
+        FormatCase{"%p1%.5s", "has %.5s, which takes a string where calbrix passes numbers"},
+        FormatCase{"%p1%3l", "has %3l, which takes a string where calbrix passes numbers"},
+        // Codes cut short, at the end above all (where tiparm reads past it).
+        FormatCase{"\x1b[%p1%d%", "has %, an unfinished code"},
+        FormatCase{"%p1%d%'", "has %', an unfinished code"},
+        FormatCase{"%'a", "has %'a, an unfinished code"},
+        FormatCase{"%{12", "has %{12, an unfinished code"},
+        FormatCase{"%{-1}", "has %{-, an unfinished code"},
+        FormatCase{"%p", "has %p, an unfinished code"},
+        FormatCase{"%p0%d", "has %p0, an unfinished code"},
+        FormatCase{"%P", "has %P, an unfinished code"},
+        FormatCase{"%g1", "has %g1, an unfinished code"},
+        FormatCase{"%p1%5", "has %5, an unfinished code"},
+        FormatCase{"%p1%:-q", "has %:-q, an unfinished code"}));
+
+// Compiled descriptions of the test's own, read as calbrix reads $TERM's.
+class CraftedEntryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ =
+        std::filesystem::temp_directory_path() / ("calbrix-terminfo-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    for (const char* name : {"TERM", "TERMINFO"}) {
+      if (const char* value = std::getenv(name)) saved_[name] = value;
+    }
+  }
+  void TearDown() override {
+    host::terminfo_unload();
+    for (const char* name : {"TERM", "TERMINFO"}) {
+      if (saved_.count(name)) {
+        ::setenv(name, saved_[name].c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+    std::filesystem::remove_all(dir_);
+  }
+
+  // xterm-256color with `changes` (terminfo source: "cup=..., setaf=...,"),
+  // compiled as `name` and loaded.
+  void load(const std::string& name, const std::string& changes) {
+    host::terminfo_unload();
+    const std::filesystem::path source = dir_ / (name + ".src");
+    std::ofstream(source) << name << "|crafted for a test,\n\t" << changes
+                          << "\n\tuse=xterm-256color,\n";
+    const std::string tic =
+        "tic -x -o '" + dir_.string() + "' '" + source.string() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(tic.c_str()), 0) << tic;
+    ::setenv("TERMINFO", dir_.c_str(), 1);
+    ::setenv("TERM", name.c_str(), 1);
+    ASSERT_EQ(host::terminfo_load(), host::TerminfoLoad::loaded);
+  }
+
+  std::filesystem::path dir_;
+  std::map<std::string, std::string> saved_;
+};
+
+TEST_F(CraftedEntryTest, ACapabilityThatCannotTakeNumbersIsNeverExpanded) {
+  struct Case {
+    const char* capname;
+    const char* value;  // as terminfo's source writes it
+    const char* fault;
+  };
+  for (const Case& c :
+       {Case{"cup", "\\E[%i%p1%s;%p2%dH", "has %s"}, Case{"cuf", "\\E[%p1%lC", "has %l"},
+        Case{"setaf", "\\E[3%p1%:-9sm", "has %:-9s"}, Case{"setab", "\\E[4%p1%dm%'", "has %'"}}) {
+    SCOPED_TRACE(c.capname);
+    load(std::string("crafted-") + c.capname, std::string(c.capname) + "=" + c.value + ",");
+    EXPECT_TRUE(host::terminfo_format_fault(c.capname).starts_with(c.fault))
+        << host::terminfo_format_fault(c.capname);
+    EXPECT_EQ(host::terminfo_string(c.capname, 3, 4), "");
+    // The rest of the description is as it was.
+    const std::string capname = c.capname;
+    if (capname != "cup") {
+      EXPECT_EQ(host::terminfo_string("cup", 3, 4), "\x1b[4;5H");
+    }
+    if (capname != "cuf") {
+      EXPECT_EQ(host::terminfo_string("cuf", 3, 0), "\x1b[3C");
+    }
+  }
+}
+
+TEST_F(CraftedEntryTest, AFormatUsingMoreParametersReadsZeros) {
+  load("crafted-p9", "cup=\\E[%p1%d;%p2%d;%p3%d;%p9%dH,");
+  EXPECT_EQ(host::terminfo_format_fault("cup"), "");
+  EXPECT_EQ(host::terminfo_string("cup", 3, 4), "\x1b[3;4;0;0H");
+}
+
+}  // namespace
