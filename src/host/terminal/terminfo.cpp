@@ -21,9 +21,31 @@ int append_output(int c) {
   return c;
 }
 
+// The string without its delays ($<5>, $<100/>, $<2*>).
+std::string without_delays(std::string_view str) {
+  std::string out;
+  for (std::size_t i = 0; i < str.size(); ++i) {
+    if (str.substr(i, 2) == "$<") {
+      const std::size_t end = str.find_first_not_of("0123456789.*/", i + 2);
+      if (end != std::string_view::npos && str[end] == '>') {
+        i = end;
+        continue;
+      }
+    }
+    out += str[i];
+  }
+  return out;
+}
+
+// Padding, as tputs gives it: pad characters where the terminal has them.
+// Where it has none (npc) tputs sleeps instead, which here, with the bytes
+// collected for a later write, would hold up calbrix and pace nothing (a
+// crafted cup with $<2000> made the first frame take minutes): there the
+// delays are left out.
 std::string expanded(const char* str) {
   std::string out;
   if (!str) return out;
+  if (tigetflag("npc") > 0) return without_delays(str);
   output_target = &out;
   tputs(str, 1, append_output);
   output_target = nullptr;

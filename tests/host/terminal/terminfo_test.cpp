@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,17 @@ TEST_F(CraftedEntryTest, ACapabilityThatCannotTakeNumbersIsNeverExpanded) {
       EXPECT_EQ(host::terminfo_string("cuf", 3, 0), "\x1b[3C");
     }
   }
+}
+
+// xterm's description has no pad character (npc): tputs would sleep for
+// each delay while calbrix only collects the bytes. They are left out: the
+// 30 s of this cup would hold up every frame, not pace the terminal.
+TEST_F(CraftedEntryTest, DelaysAreNotSleptWhereTheTerminalHasNoPadCharacter) {
+  load("crafted-delay", "cup=\\E[%i%p1%d;%p2%dH$<30000>, flash=\\E[?5h$<100/>\\E[?5l$<2*>x$<y,");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(host::terminfo_string("cup", 3, 4), "\x1b[4;5H");
+  EXPECT_EQ(host::terminfo_string("flash"), "\x1b[?5h\x1b[?5lx$<y");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST_F(CraftedEntryTest, AFormatUsingMoreParametersReadsZeros) {
