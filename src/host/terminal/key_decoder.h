@@ -38,16 +38,22 @@ namespace host {
 // the fallback still makes them the function key.
 //
 // Bracketed paste: between ESC [ 200 ~ and ESC [ 201 ~ the bytes are text,
-// not keys, typed by the rule of every front end (PastedText). A paste whose
-// end never comes ends after `paste_timeout` without a byte, so that the
-// keys typed after it are keys again.
+// not keys, typed by the rule of every front end (PastedText). A paste ends
+// at its end however long it pauses on the way; only one whose end never
+// comes ends after `paste_timeout` without a byte, so that the keys typed
+// after it are keys again.
 class KeyDecoder {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds default_escape_delay = fallback_window;
   // Longer escape sequences are garbage: dropped without waiting for an end.
   static constexpr std::size_t max_sequence_length = 64;
-  static constexpr std::chrono::milliseconds paste_timeout{1000};
+  // A link that stalls holds a paste's bytes back for a while: TCP's
+  // retransmissions wait 0.2, 0.4, 0.8 and 1.6 s after four losses in a row
+  // (3 s in all), a Wi-Fi roam a second or two. 5 s outlasts those, and is
+  // still the pause of someone who finds keys not working after a paste
+  // whose end was lost.
+  static constexpr std::chrono::milliseconds paste_timeout{5000};
   // Bytes that come at least this long after the ones before were typed
   // apart, by a person, not written by the terminal as one key.
   static constexpr std::chrono::milliseconds typed_apart{10};

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "calbrix_process.h"
+#include "host/terminal/key_decoder.h"
 #include "snapshot_text.h"
 #include "terminal_cells.h"
 #include "tmux_pane.h"
@@ -533,6 +534,25 @@ TEST_F(TerminalTest, APasteIsTypedKeyByKeyLosingNothing) {
   EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");
 }
 
+// A paste of 2,000 keys that stalls on the way (a link that holds its
+// bytes back for 1.5 s, after the first few or in the middle) goes on to
+// its end: what comes after the stall is pasted text too, typed one key at
+// each wait, none lost to the buffer's 15 places.
+TEST_F(TerminalTest, APasteThatStallsGoesOnToItsEnd) {
+  std::string text;
+  while (text.size() < 2000) text += "12345678\r5a3c7e\r%1011\n%-7\tF\r";
+  const std::vector<Snapshot> snapshots = headless(typed_one_by_one(text) + " snap");
+  for (const std::size_t stall_at : {std::size_t{20}, text.size() / 2}) {
+    SCOPED_TRACE(stall_at);
+    Calbrix calbrix;
+    ASSERT_TRUE(calbrix.pane().wait_for_text("BASE:16"));
+    calbrix.pane().send_bytes("\x1B[200~" + text.substr(0, stall_at));
+    std::this_thread::sleep_for(milliseconds(1500));
+    calbrix.pane().send_bytes(text.substr(stall_at) + "\x1B[201~");
+    EXPECT_EQ(calbrix.wait_to_show(snapshots[0], {}, seconds(30)), "");
+  }
+}
+
 // A number pasted as people write it is typed as the digits it means, and
 // the key bar says how; one too long for 32 bits is not typed at all.
 TEST_F(TerminalTest, APastedNumberIsTypedAsItIsMeant) {
@@ -548,15 +568,17 @@ TEST_F(TerminalTest, APastedNumberIsTypedAsItIsMeant) {
   EXPECT_TRUE(calbrix.pane().wait_for_text("is more than 32 bits"));
 }
 
-// The end of a paste lost on the way: after a second without a byte the
-// keys are keys again (F5, which entry ignores, not the text [15~).
+// The end of a paste lost on the way: after the paste timeout without a
+// byte the keys are keys again (F5, which entry ignores, not the text
+// [15~). The paste's last number is typed at the paste's end: once it
+// shows, the paste has ended.
 TEST_F(TerminalTest, APasteThatNeverEndsLetsKeysThroughAgain) {
   const std::vector<Snapshot> snapshots = headless("1 2 F5 Enter snap");
   Calbrix calbrix;
   ASSERT_TRUE(calbrix.pane().wait_for_text("BASE:16"));
   calbrix.pane().send_bytes("\x1B[200~12");
-  ASSERT_TRUE(calbrix.pane().wait_for_text("(HEX)Number:12"));
-  std::this_thread::sleep_for(milliseconds(1200));
+  ASSERT_TRUE(calbrix.pane().wait_for_text("(HEX)Number:12",
+                                           host::KeyDecoder::paste_timeout + seconds(10)));
   calbrix.pane().send_keys({"F5"});
   calbrix.pane().send_keys({"Enter"});
   EXPECT_EQ(calbrix.wait_to_show(snapshots[0]), "");

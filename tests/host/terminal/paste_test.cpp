@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.what); });
 
 // A paste whose end never comes: a megabyte of it goes through without the
-// decoder holding any back; a second of quiet ends it, and keys are keys
-// again.
+// decoder holding any back; the paste timeout's quiet ends it, and keys are
+// keys again.
 TEST(Paste, ThatNeverEndsHoldsNothingBackAndEndsWhenQuiet) {
   KeyDecoder decoder(host::TerminalFamily::standard);
   EXPECT_TRUE(decoder.feed(start, t0).empty());
@@ -111,6 +111,25 @@ TEST(Paste, ThatNeverEndsHoldsNothingBackAndEndsWhenQuiet) {
   append(typed, decoder.feed("\x1B[15~", now + milliseconds(2000)));
   EXPECT_EQ(names(typed), "F5");
   EXPECT_TRUE(decoder.take_pasted().empty());
+}
+
+// A paste that pauses on the way (a stalled link) goes on to its end, a
+// pause just short of the timeout too: what comes after the pause is pasted
+// text, and a key after the end waits behind it. The host wakes in the
+// pause (for a message or the cursor's blink) and resolves nothing.
+TEST(Paste, ThatPausesGoesOnToItsEnd) {
+  for (const milliseconds pause :
+       {milliseconds(1500), KeyDecoder::paste_timeout - milliseconds(1)}) {
+    SCOPED_TRACE(pause.count());
+    KeyDecoder decoder(host::TerminalFamily::standard);
+    Keys typed = decoder.feed(start + "12", t0);
+    ASSERT_EQ(decoder.deadline(), t0 + KeyDecoder::paste_timeout);
+    append(typed, decoder.resolve(t0 + pause / 2));
+    append(typed, decoder.feed("34" + end + "\x1B[15~", t0 + pause));
+    EXPECT_EQ(names(typed), "(nothing)");
+    EXPECT_EQ(names(decoder.take_pasted()), "1 2 3 4 F5");
+    EXPECT_FALSE(decoder.in_paste());
+  }
 }
 
 }  // namespace
