@@ -314,7 +314,10 @@ void TerminalScreen::arm_crash_restore() const {
 // is unknown until the next show repaints it whole. The crash restore is
 // armed before anything changes. TCSANOW: raw mode leaves the output modes
 // alone, so nothing queued needs to drain first (a stalled terminal never
-// would).
+// would). Without an alternate screen the first frame's clear would wipe
+// what the shell shows, which most terminals then keep nowhere: a line end
+// for each row scrolls it all, the cursor's row too, into the scrollback
+// first, wherever the cursor stands.
 void TerminalScreen::take() {
   read_size();
   arm_crash_restore();
@@ -323,7 +326,8 @@ void TerminalScreen::take() {
   open_ = true;
   stalled_ = false;
   composer_.forget();
-  send(enter_screen_ + keypad_on_ + paste_on_ + title_push_);
+  const std::string scroll_up(picture_covers_shell() ? std::size_t(rows_) : 0, '\n');
+  send(scroll_up + enter_screen_ + keypad_on_ + paste_on_ + title_push_);
 }
 
 bool TerminalScreen::modes_kept() const {

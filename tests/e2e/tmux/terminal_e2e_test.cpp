@@ -931,30 +931,40 @@ TEST_F(TerminalTest, TheTitleIsSetOnlyWhereTheTerminalGivesItBack) {
 }
 
 // The picture left at the end is printed below what the shell showed,
-// which scrolls up: none of the shell's lines is lost.
+// which scrolls up: none of the shell's lines is lost. Where the terminal
+// has no alternate screen (vt220, vt100, linux), the shell's lines are
+// scrolled into the scrollback before calbrix draws over them.
 TEST_F(TerminalTest, ThePictureLeftKeepsTheShellsLines) {
   const std::vector<Snapshot> snapshots = headless("S-F1");
-  Calbrix calbrix({}, {}, "seq 201 260; ");
-  TmuxPane& pane = calbrix.pane();
-  ASSERT_TRUE(pane.wait_for_text("BASE:16"));
-  pane.send_keys({"S-F1"});
-  EXPECT_EQ(calbrix.wait_for_status(), "status=0");
-  const std::vector<std::string> lines = split_lines(pane.history());
-  for (int n = 201; n <= 260; ++n) {
-    EXPECT_NE(std::find(lines.begin(), lines.end(), std::to_string(n)), lines.end())
-        << n << " is lost:\n"
-        << pane.history();
+  for (const char* term : {"tmux-256color", "vt220", "vt100", "linux"}) {
+    SCOPED_TRACE(term);
+    PaneOptions options;
+    options.term = term;
+    Calbrix calbrix({}, options, "seq 201 260; ");
+    TmuxPane& pane = calbrix.pane();
+    ASSERT_TRUE(pane.wait_for_text("BASE:16"));
+    pane.send_keys({"S-F1"});
+    EXPECT_EQ(calbrix.wait_for_status(), "status=0");
+    const std::vector<std::string> lines = split_lines(pane.history());
+    for (int n = 201; n <= 260; ++n) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), std::to_string(n)), lines.end())
+          << n << " is lost:\n"
+          << pane.history();
+    }
+    const auto last = std::find(lines.begin(), lines.end(), "260");
+    const auto status = std::find_if(lines.begin(), lines.end(),
+                                     [](const std::string& l) { return l.starts_with("status="); });
+    ASSERT_NE(status, lines.end());
+    EXPECT_LT(last, status);
+    if (std::string(term) == "tmux-256color") {
+      // The picture follows the last of them, the status line the picture.
+      EXPECT_EQ(status - last, title_rows + 1) << pane.history();
+      // At the foot of the screen: the picture scrolled the screen up (the
+      // status line's own line end once more).
+      EXPECT_EQ(calbrix.status_row(), 23) << pane.capture();
+    }
+    calbrix.expect_terminal_given_back();
   }
-  // The picture follows the last of them, the status line the picture.
-  const auto last = std::find(lines.begin(), lines.end(), "260");
-  const auto status = std::find_if(lines.begin(), lines.end(),
-                                   [](const std::string& l) { return l.starts_with("status="); });
-  ASSERT_NE(status, lines.end());
-  EXPECT_EQ(status - last, title_rows + 1) << pane.history();
-  // At the foot of the screen: the picture scrolled the screen up (the
-  // status line's own line end once more).
-  EXPECT_EQ(calbrix.status_row(), 23) << pane.capture();
-  calbrix.expect_terminal_given_back();
 }
 
 // NO_COLOR: the colour adapter's attributes as on a terminal without
