@@ -18,8 +18,9 @@ TerminfoLoad terminfo_load();
 // Frees the entry.
 void terminfo_unload();
 
-// The capability with padding expanded, ready to write; empty when the
-// terminal has none.
+// The capability with padding expanded (its delays left out where the
+// terminal has no pad character), ready to write; empty when the terminal
+// has none.
 std::string terminfo_string(const char* capname);
 // The same with two parameters applied (cup: row, column); empty too where
 // the capability cannot take them (terminfo_format_fault).
@@ -27,17 +28,17 @@ std::string terminfo_string(const char* capname, int p1, int p2);
 // Why the capability cannot be given numbers (format_fault); empty when it
 // can, or the terminal has none.
 std::string terminfo_format_fault(const char* capname);
-
-// Why a parameterized string cannot be given numbers alone, read by
-// terminfo's grammar: it has a code that takes a string (%s, %l), where
-// tiparm would read a number as a pointer, or a code cut short at its end,
-// where tiparm would read past the end; empty when it can. The reason names
-// the code, such as "has %s, which takes a string where calbrix passes
-// numbers".
-std::string format_fault(std::string_view format);
 // A boolean capability (am, xenl, msgr...).
 bool terminfo_flag(const char* capname);
 // A numeric capability (colors, pairs...); -1 when the terminal has none.
 int terminfo_number(const char* capname);
+
+// Why a parameterized string cannot be given numbers alone, read by
+// terminfo's grammar: a code that takes a string (%s, %l), which tiparm
+// would read a number as a pointer for, or a code cut short (%p0, %{12, a
+// trailing %' that tiparm reads past the string's end for); empty when it
+// can. The reason names the code: "has %s, which takes a string where
+// calbrix passes numbers".
+std::string format_fault(std::string_view format);
 
 }  // namespace host
