@@ -3,6 +3,10 @@
 // differ; the encoder, which alone writes to the terminal, records here each
 // cell as it sends it and reads here what a stretch of a row shows already.
 // A cell not known (never sent, or lost since) differs from every cell.
+//
+// The cells are kept as the page keeps them, so that a row whose cells are
+// all known is compared with the page's in one memcmp: a keystroke changes
+// a few rows, and only those are looked at cell by cell.
 #pragma once
 
 #include <array>
@@ -34,12 +38,32 @@ class FrontBuffer {
   // the terminal shows, row by row.
   std::vector<ScreenCell> changes(std::span<const std::uint8_t> page, int visible_rows,
                                   int visible_columns) const;
+  // The same into `changes` (emptied first), whose room a caller keeps from
+  // frame to frame.
+  void changes(std::span<const std::uint8_t> page, int visible_rows, int visible_columns,
+               std::vector<ScreenCell>& changes) const;
 
   // What the terminal shows at a place of the PC's screen; nothing where
   // that is not known or the place is outside it.
-  std::optional<ScreenCell> at(int row, int col) const;
+  std::optional<ScreenCell> at(int row, int col) const {
+    if (!inside(row, col)) return std::nullopt;
+    const std::size_t at = index(row, col);
+    if (!known_[at]) return std::nullopt;
+    return ScreenCell{row, col, bytes_[at * 2], bytes_[at * 2 + 1]};
+  }
   // The terminal shows `cell` now.
   void show(const ScreenCell& cell);
+
+  // A row's cells and what is known of them, to be put back as they were
+  // (the encoder tries two orders of a row's changes from the same start).
+  struct Row {
+    std::array<std::uint8_t, columns * 2> bytes;
+    std::array<bool, columns> known;
+    std::uint8_t unknown;
+  };
+  // `row` must lie inside the PC's screen.
+  Row row(int row) const;
+  void restore(int row, const Row& saved);
 
   // What the terminal shows is lost: the whole screen (start, resume, a
   // clear, a resize), a row that the host's own text covers, or a cell.
@@ -51,9 +75,16 @@ class FrontBuffer {
   static bool inside(int row, int col) {
     return row >= 0 && col >= 0 && row < rows && col < columns;
   }
-  // character | attribute << 8, or unknown, which no cell of a page equals.
-  static constexpr std::uint32_t unknown = 0x10000;
-  std::array<std::uint32_t, rows * columns> cells_;
+  static std::size_t index(int row, int col) {
+    return static_cast<std::size_t>(row * columns + col);
+  }
+  void set_known(std::size_t at, int row, bool known);
+
+  // Character and attribute byte of each cell, as in the page.
+  std::array<std::uint8_t, rows * columns * 2> bytes_{};
+  std::array<bool, rows * columns> known_{};
+  // How many cells of each row are not known.
+  std::array<std::uint8_t, rows> unknown_in_row_{};
 };
 
 }  // namespace host

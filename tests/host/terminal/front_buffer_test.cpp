@@ -77,6 +77,32 @@ TEST_F(FrontBufferTest, WhatIsForgottenIsSentAgainAndNothingElse) {
   EXPECT_TRUE(send().empty());
 }
 
+// A row the terminal shows whole is compared four cells at a time: every
+// cell of a group that differs is found, in the last group of a narrower
+// screen too, and a cell written back as it was is none.
+TEST_F(FrontBufferTest, EveryChangedCellOfAKnownRowIsFound) {
+  send();
+  for (int col : {0, 1, 2, 3, 5, 39, 40, 76, 77, 78, 79}) put(9, col, 'a', 0x1E);
+  std::vector<ScreenCell> expected;
+  for (int col : {0, 1, 2, 3, 5, 39, 40, 76, 77, 78}) expected.push_back({9, col, 'a', 0x1E});
+  EXPECT_EQ(send(25, 79), expected) << "the last column is out of view";
+  put(9, 5, ' ', 0x07);
+  put(9, 6, ' ', 0x70);
+  EXPECT_EQ(send(25, 79), (std::vector<ScreenCell>{{9, 5, ' ', 0x07}, {9, 6, ' ', 0x70}}));
+}
+
+TEST_F(FrontBufferTest, ARowPutBackIsAsItWas) {
+  send();
+  shown.forget_cell(4, 10);
+  const FrontBuffer::Row before = shown.row(4);
+  shown.show({4, 10, 'x', 0x07});
+  shown.show({4, 11, 'y', 0x07});
+  shown.restore(4, before);
+  EXPECT_EQ(shown.at(4, 10), std::nullopt);
+  EXPECT_EQ(shown.at(4, 11), (ScreenCell{4, 11, ' ', 0x07}));
+  EXPECT_EQ(send(), (std::vector<ScreenCell>{{4, 10, ' ', 0x07}}));
+}
+
 TEST_F(FrontBufferTest, PlacesOutsideThePcsScreenAreNeverShown) {
   for (const ScreenCell& c : {ScreenCell{25, 0, 'x', 7}, ScreenCell{0, 80, 'x', 7},
                               ScreenCell{-1, 0, 'x', 7}, ScreenCell{0, -1, 'x', 7}}) {
