@@ -15,7 +15,7 @@ constexpr std::array<int, 8> ansi_of_cga = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::array<int, 6> cube_levels = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
 constexpr int cube_first = 16, grey_first = 232, last_color = 255;
 
-std::uint32_t xterm256_rgb(int index) {
+constexpr std::uint32_t xterm256_rgb(int index) {
   if (index >= grey_first) {
     const auto v = static_cast<std::uint32_t>(8 + 10 * (index - grey_first));
     return (v << 16) | (v << 8) | v;
@@ -27,9 +27,9 @@ std::uint32_t xterm256_rgb(int index) {
   return (r << 16) | (g << 8) | b;
 }
 
-std::uint32_t distance(std::uint32_t a, std::uint32_t b) {
+constexpr std::uint32_t distance(std::uint32_t a, std::uint32_t b) {
   std::uint32_t sum = 0;
-  for (int shift : {16, 8, 0}) {
+  for (const int shift : {16, 8, 0}) {
     const auto ca = static_cast<int>((a >> shift) & 0xFF);
     const auto cb = static_cast<int>((b >> shift) & 0xFF);
     sum += static_cast<std::uint32_t>((ca - cb) * (ca - cb));
@@ -37,9 +37,7 @@ std::uint32_t distance(std::uint32_t a, std::uint32_t b) {
   return sum;
 }
 
-}  // namespace
-
-int nearest_xterm256(std::uint32_t rgb) {
+constexpr int nearest_xterm256_of(std::uint32_t rgb) {
   int best = cube_first;
   std::uint32_t best_distance = std::numeric_limits<std::uint32_t>::max();
   for (int index = cube_first; index <= last_color; ++index) {
@@ -52,11 +50,26 @@ int nearest_xterm256(std::uint32_t rgb) {
   return best;
 }
 
+// The CGA's colours in the cube, found when calbrix is compiled.
+constexpr std::array<int, 16> xterm256_of_cga = [] {
+  std::array<int, 16> colors{};
+  for (std::size_t cga = 0; cga < colors.size(); ++cga) {
+    colors[cga] = nearest_xterm256_of(pc::cga_palette[cga]);
+  }
+  return colors;
+}();
+
+}  // namespace
+
+int nearest_xterm256(std::uint32_t rgb) {
+  return nearest_xterm256_of(rgb);
+}
+
 int terminal_color(int cga, ColorDepth depth) {
   const int ansi = ansi_of_cga[static_cast<std::size_t>(cga & 7)];
   switch (depth) {
     case ColorDepth::xterm256:
-      return nearest_xterm256(pc::cga_palette[static_cast<std::size_t>(cga & 15)]);
+      return xterm256_of_cga[static_cast<std::size_t>(cga & 15)];
     case ColorDepth::ansi16:
       return ansi + (cga & 8);
     case ColorDepth::ansi8:
