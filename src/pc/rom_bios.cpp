@@ -1,5 +1,6 @@
 #include "pc/rom_bios.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -81,8 +82,14 @@ void load_rom_bios(Machine& m) {
   write_text(m, rom::date, {rom::date_text, sizeof rom::date_text - 1});
   m.write_byte(rom::segment, rom::model, rom::model_at);
 
-  // The byte that makes the whole segment sum to 0 modulo 256.
-  const auto segment = m.memory().subspan(Machine::linear(rom::segment, 0), rom::checksum);
+  // The byte that makes the whole segment sum to 0 modulo 256. Below the
+  // first byte written the segment is the fresh memory's zeros, which add
+  // nothing: only the part written is read, so that the pages below it stay
+  // the kernel's zero page (a read of each would map it, a fault apiece).
+  std::uint16_t lowest = rom::identification;
+  for (const RomRoutine& r : routines) lowest = std::min(lowest, r.offset);
+  const auto segment = m.memory().subspan(Machine::linear(rom::segment, lowest),
+                                          static_cast<std::size_t>(rom::checksum - lowest));
   std::uint8_t sum = 0;
   for (std::uint8_t byte : segment) sum = static_cast<std::uint8_t>(sum + byte);
   m.write_byte(rom::segment, rom::checksum, static_cast<std::uint8_t>(0x100 - sum));
