@@ -1,4 +1,7 @@
 // BIOS interrupt 10h: the video services that the program uses.
+#include <algorithm>
+#include <cstddef>
+
 #include "pc/bios_services.h"
 #include "pc/machine.h"
 
@@ -72,7 +75,11 @@ void Machine::set_mode(std::uint8_t mode) {
 
   const std::uint16_t segment = mono ? video::mono_segment : video::color_segment;
   const int bytes = mono ? video::page_bytes : video::page_bytes * video::pages_color;
-  for (int offset = 0; offset < bytes; offset += 2) {
+  const auto words = static_cast<std::size_t>(bytes / 2);
+  const bool blanked = store_word_run(segment, 0, words, [&](std::uint16_t* cells) {
+    std::fill_n(cells, words, video::blank_cell);
+  });
+  for (int offset = 0; !blanked && offset < bytes; offset += 2) {
     write_word(segment, static_cast<std::uint16_t>(offset), video::blank_cell);
   }
 }
