@@ -23,6 +23,7 @@
 #include "host/key_notation/key_names.h"
 #include "host/terminal/key_bar.h"
 #include "host/terminal/key_log.h"
+#include "host/terminal/local_clock.h"
 #include "host/terminal/screenshot.h"
 #include "host/terminal/session_recording.h"
 #include "host/terminal/terminal_input.h"
@@ -122,6 +123,7 @@ class TerminalHost final : public pc::Host {
   TerminalOptions options_;
   TerminalInput input_;
   Companion companion_;
+  LocalClock local_clock_;
   pc::Machine* machine_ = nullptr;
   KeyLog* key_log_ = nullptr;
   bool hung_up_ = false;  // end of input: the terminal is gone
@@ -186,15 +188,10 @@ void TerminalHost::time_passed(pc::Machine& machine, std::uint64_t emulated_us) 
   }
 }
 
+// The wall clock and the time zone's offset are read at most once a minute
+// (LocalClock), not at every keyboard call.
 std::uint32_t TerminalHost::clock_ticks() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  const auto seconds =
-      static_cast<std::uint64_t>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec);
-  const std::uint64_t us = seconds * 1000000 + static_cast<std::uint64_t>(now.tv_nsec / 1000);
-  return static_cast<std::uint32_t>(us * pc::pit_clock_hz / pc::pit_steps_per_tick / 1000000);
+  return local_clock_.ticks(Clock::now());
 }
 
 void TerminalHost::render(const pc::Machine& machine) {
@@ -260,6 +257,8 @@ void TerminalHost::end_input(pc::Machine& machine) {
 
 void TerminalHost::handle_signals(const pc::Machine& machine) {
   const terminal_signals::Noted noted = terminal_signals::take();
+  // A stop, a resume or a resize may come with a clock set meanwhile.
+  local_clock_.refresh();
   if (stop_signal()) return;  // the run ends; nothing else matters now
   if (noted.stop) {
     screen_.suspend();
