@@ -99,8 +99,9 @@ std::string FrameComposer::compose(const Frame& frame) {
     out += legend(frame.legend);
   }
 
-  std::vector<ScreenCell> changes = encoder_.shown().changes(frame.page, std::min(rows_, pc_rows),
-                                                             std::min(columns_, pc_columns));
+  std::vector<ScreenCell>& changes = changes_;
+  encoder_.shown().changes(frame.page, std::min(rows_, pc_rows), std::min(columns_, pc_columns),
+                           changes);
   pc::Machine::Cursor cursor = frame.cursor;
   if (place == MessagePlace::over_screen && !frame.message.empty()) {
     // The row under the message is the message's until it ends; then the
@@ -139,8 +140,13 @@ std::string FrameComposer::row_text(int row, std::string_view text, int room, bo
 // character there may scroll the screen.
 std::string FrameComposer::key_bar(std::string_view message, std::string_view bar) {
   const int room = columns_ - 1;
+  // The keys to know, made once for the terminal's width.
+  if (room != bar_text_room_) {
+    bar_text_ = key_bar_text(room);
+    bar_text_room_ = room;
+  }
   const std::string text = !message.empty() ? fit_text(message, room)
-                           : bar.empty()    ? key_bar_text(room)
+                           : bar.empty()    ? bar_text_
                                             : fit_text(bar, room);
   if (bar_shown_ == text) return "";
   std::string out = row_text(pc_rows, text, room, bar_shown_.has_value());

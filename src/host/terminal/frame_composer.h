@@ -104,6 +104,10 @@ class FrameComposer {
   std::vector<std::string> legend_shown_;  // the texts on the rows below it
   std::optional<std::string> hint_shown_;  // the text over the PC's bottom row
   std::optional<std::string> title_shown_;
+  std::vector<ScreenCell> changes_;  // the frame's changed cells, its room kept
+  // The key bar's text for the width it was made for.
+  int bar_text_room_ = -1;
+  std::string bar_text_;
 };
 
 }  // namespace host
