@@ -121,7 +121,9 @@ bool undoes(std::string_view later, std::string_view earlier) {
 
 TerminalEncoder::TerminalEncoder(TerminalCapabilities caps, pc::Adapter adapter, ColorDepth depth)
     : caps_(std::move(caps)), adapter_(adapter), depth_(depth) {
+  build_styles();
   build_glyphs();
+  set_cell_area();
   normal_before_very_visible_ = !undoes(caps_.cursor_very_visible, caps_.cursor_normal);
   forget();
 }
@@ -131,19 +133,20 @@ void TerminalEncoder::build_glyphs() {
   for (int ch = 0; ch < 256; ++ch) {
     Glyph& glyph = glyphs_[static_cast<std::size_t>(ch)];
     if (caps_.utf8) {
-      glyph = {std::string(pc::cp437_to_utf8(static_cast<std::uint8_t>(ch))), false};
+      glyph = {pc::cp437_to_utf8(static_cast<std::uint8_t>(ch)), false};
       continue;
     }
     const FallbackGlyph fallback = fallback_glyph(static_cast<std::uint8_t>(ch));
     if (!fallback.alternate) {
-      glyph = {std::string(1, fallback.ch), false};
+      glyph = {std::string_view(&fallback.ch, 1), false};
       continue;
     }
     const char mapped = caps_.alternate_chars[static_cast<unsigned char>(fallback.ch) & 0x7F];
     if (has_alternate_set && printable(mapped)) {
-      glyph = {std::string(1, mapped), true};
+      glyph = {std::string_view(&mapped, 1), true};
     } else {
-      glyph = {std::string(1, ascii_for_alternate(fallback.ch)), false};
+      const char ascii = ascii_for_alternate(fallback.ch);
+      glyph = {std::string_view(&ascii, 1), false};
     }
   }
   for (Glyph& blank : invisible_glyphs_) blank = {" ", false};
@@ -155,7 +158,14 @@ void TerminalEncoder::set_size(int rows, int columns) {
   if (rows == rows_ && columns == columns_) return;
   rows_ = rows;
   columns_ = columns;
+  set_cell_area();
   shown_.forget();
+}
+
+void TerminalEncoder::set_cell_area() {
+  cell_rows_ = std::min(rows_, pc::video::rows);
+  cell_columns_ = std::min(columns_, pc::video::columns);
+  scrolling_row_ = caps_.wraps_at_margin && !caps_.defers_wrap ? rows_ - 1 : -1;
 }
 
 void TerminalEncoder::forget() {
@@ -165,35 +175,30 @@ void TerminalEncoder::forget() {
   shown_.forget();
 }
 
+void TerminalEncoder::build_styles() {
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    const auto a = static_cast<std::uint8_t>(attribute);
+    const pc::CellStyle style =
+        adapter_ == pc::Adapter::mono ? pc::mono_cell_style(a) : color_cell_style(a, depth_);
+    styles_[a] = style;
+    Rendition& r = renditions_[a];
+    r.video = static_cast<std::int8_t>(
+        (style.bold ? video_bold : 0) | (style.blink ? video_blink : 0) |
+        (style.underline ? video_underline : 0) | (style.reverse ? video_reverse : 0));
+    r.fg = static_cast<std::int8_t>(style.fg);
+    r.bg = static_cast<std::int8_t>(style.bg);
+    r.alternate = 0;
+  }
+}
+
 pc::CellStyle TerminalEncoder::style_of(std::uint8_t attribute) const {
-  if (adapter_ == pc::Adapter::mono) return pc::mono_cell_style(attribute);
-  return color_cell_style(attribute, depth_);
+  return styles_[attribute];
 }
 
-const TerminalEncoder::Glyph& TerminalEncoder::glyph_of(std::uint8_t ch,
-                                                        std::uint8_t attribute) const {
-  if (style_of(attribute).invisible) return invisible_glyphs_[ch];
-  return glyphs_[ch];
-}
-
-TerminalEncoder::Rendition TerminalEncoder::rendition_of(std::uint8_t ch,
-                                                         std::uint8_t attribute) const {
-  const pc::CellStyle style = style_of(attribute);
-  Rendition r;
-  r.video = (style.bold ? video_bold : 0) | (style.blink ? video_blink : 0) |
-            (style.underline ? video_underline : 0) | (style.reverse ? video_reverse : 0);
-  r.fg = style.fg;
-  // The picture left on the normal screen shows the PC's black background
-  // as the terminal's own, which is the shell's (light or dark).
-  r.bg = own_background_ && style.bg == 0 && !style.reverse ? -1 : style.bg;
-  r.alternate = glyph_of(ch, attribute).alternate ? 1 : 0;
-  return r;
-}
-
-const std::string& TerminalEncoder::address(int row, int col) {
-  if (row < pc::video::rows && col < pc::video::columns) {
+const std::string& TerminalEncoder::make_address(int row, int col) {
+  if (row >= 0 && col >= 0 && row < pc::video::rows && col < pc::video::columns) {
     std::string& cached = addresses_[static_cast<std::size_t>(row * pc::video::columns + col)];
-    if (cached.empty()) cached = caps_.cursor_address(row, col);
+    cached = caps_.cursor_address(row, col);
     return cached;
   }
   static thread_local std::string elsewhere;
@@ -201,38 +206,36 @@ const std::string& TerminalEncoder::address(int row, int col) {
   return elsewhere;
 }
 
-// Distances within the PC's width are cached; the size message on a wide
-// terminal moves further, and those strings are made each time.
-const std::string& TerminalEncoder::forward(int n) {
-  if (n < static_cast<int>(forwards_.size())) {
-    std::string& cached = forwards_[static_cast<std::size_t>(n)];
-    if (cached.empty() && caps_.cursor_forward) cached = caps_.cursor_forward(n);
-    return cached;
-  }
-  static thread_local std::string further;
-  further = caps_.cursor_forward ? caps_.cursor_forward(n) : std::string();
-  return further;
-}
-
-// The cheaper of cuf and cuf1 repeated, for `n` columns (any width).
-std::size_t TerminalEncoder::forward_cost(int n) {
-  std::size_t cost = unaffordable;
-  if (caps_.cursor_forward) cost = forward(n).size();
-  if (!caps_.cursor_forward1.empty()) {
-    cost = std::min(cost, caps_.cursor_forward1.size() * static_cast<std::size_t>(n));
-  }
-  return cost;
-}
-
-void TerminalEncoder::append_forward(std::string& out, int n) {
+// The cheaper of cuf and cuf1 repeated, for `n` columns. Distances within
+// the PC's width are made once; the size message on a wide terminal moves
+// further, and those are made each time.
+const TerminalEncoder::Forward& TerminalEncoder::forward(int n) {
+  static thread_local Forward further;
+  Forward& move =
+      n < static_cast<int>(forwards_.size()) ? forwards_[static_cast<std::size_t>(n)] : further;
+  if (&move != &further && move.made) return move;
   const std::size_t by_one = caps_.cursor_forward1.empty()
                                  ? unaffordable
                                  : caps_.cursor_forward1.size() * static_cast<std::size_t>(n);
-  if (caps_.cursor_forward && forward(n).size() <= by_one) {
-    out += forward(n);
+  std::string cuf = caps_.cursor_forward ? caps_.cursor_forward(n) : std::string();
+  if (caps_.cursor_forward && cuf.size() <= by_one) {
+    move.cost = cuf.size();
+    move.bytes = std::move(cuf);
   } else {
-    for (int i = 0; i < n; ++i) out += caps_.cursor_forward1;
+    move.cost = by_one;
+    move.bytes.clear();
+    for (int i = 0; i < n; ++i) move.bytes += caps_.cursor_forward1;
   }
+  move.made = true;
+  return move;
+}
+
+std::size_t TerminalEncoder::forward_cost(int n) {
+  return forward(n).cost;
+}
+
+void TerminalEncoder::append_forward(std::string& out, int n) {
+  out += forward(n).bytes;
 }
 
 // The bytes of re-printing the cells of `row` from column `from` up to `to`,
@@ -245,7 +248,7 @@ std::size_t TerminalEncoder::gap_cost(int row, int from, int to, std::size_t lim
   for (int col = from; col < to; ++col) {
     const std::optional<ScreenCell> cell = shown_.at(row, col);
     if (!cell || !(rendition_of(cell->ch, cell->attr) == current_)) return unaffordable;
-    cost += glyph_of(cell->ch, cell->attr).bytes.size();
+    cost += glyph_of(cell->ch, cell->attr).size;
     if (cost >= limit) return unaffordable;
   }
   return cost;
@@ -272,7 +275,7 @@ void TerminalEncoder::move_to(std::string& out, int row, int col) {
   if (how == by_reprint) {
     for (int c = cursor_col_; c < col; ++c) {
       const ScreenCell cell = *shown_.at(row, c);
-      out += glyph_of(cell.ch, cell.attr).bytes;
+      out += glyph_of(cell.ch, cell.attr).text();
     }
   } else {
     // Some terminals cannot move in standout (or bold...) without garbling.
@@ -336,19 +339,22 @@ void TerminalEncoder::switch_to(std::string& out, const Rendition& want) {
 
 void TerminalEncoder::put_cell(std::string& out, int row, int col, std::uint8_t ch,
                                std::uint8_t attribute) {
-  if (row < 0 || col < 0 || row >= rows_ || col >= columns_ || row >= pc::video::rows ||
-      col >= pc::video::columns) {
+  if (static_cast<unsigned>(row) >= static_cast<unsigned>(cell_rows_) ||
+      static_cast<unsigned>(col) >= static_cast<unsigned>(cell_columns_)) {
     return;
   }
   // Without the deferred wrap, a character in the last cell scrolls the
   // screen: that cell is left as it is, never shown.
-  if (caps_.wraps_at_margin && !caps_.defers_wrap && row == rows_ - 1 && col == columns_ - 1) {
+  if (row == scrolling_row_ && col == columns_ - 1) {
     shown_.forget_cell(row, col);
     return;
   }
-  move_to(out, row, col);
-  switch_to(out, rendition_of(ch, attribute));
-  out += glyph_of(ch, attribute).bytes;
+  if (row != cursor_row_ || col != cursor_col_) move_to(out, row, col);
+  const Glyph& glyph = glyph_of(ch, attribute);
+  Rendition want = renditions_[attribute];
+  want.alternate = glyph.alternate ? 1 : 0;
+  if (!(want == current_)) switch_to(out, want);
+  out.append(glyph.bytes.data(), glyph.size);
   shown_.show({row, col, ch, attribute});
   cursor_col_ = col + 1;
   // At the right margin the terminal's idea of the cursor varies (waiting
@@ -401,12 +407,37 @@ std::string TerminalEncoder::cells(std::span<const ScreenCell> changes) {
 // The changes of one row, in the cheaper of two orders: left to right; or
 // one pass along the row for each rendition (the one in force first), which
 // saves a colour change wherever renditions alternate (a 256-colour change
-// costs 11 bytes, a jump along the row 4).
+// costs 11 bytes, a jump along the row 4). Where each rendition's cells lie
+// together and the one in force comes first (or is not among them), the
+// two orders are the same, and the row is sent once.
 void TerminalEncoder::put_row(std::string& out, std::span<const ScreenCell> changes) {
   const auto put = [&](std::string& to, const ScreenCell& c) {
     put_cell(to, c.row, c.col, c.ch, c.attr);
   };
-  if (changes.size() < 3) {
+  const int row = changes.empty() ? -1 : changes.front().row;
+  if (changes.size() < 3 || row < 0 || row >= FrontBuffer::rows) {
+    for (const ScreenCell& c : changes) put(out, c);
+    return;
+  }
+  std::vector<Rendition>& renditions = row_renditions_;
+  std::vector<Rendition>& of_cell = row_cell_renditions_;
+  renditions.clear();
+  of_cell.clear();
+  bool grouped = true;
+  for (const ScreenCell& c : changes) {
+    const Rendition r = rendition_of(c.ch, c.attr);
+    const bool same_as_last = !of_cell.empty() && of_cell.back() == r;
+    of_cell.push_back(r);
+    if (same_as_last) continue;
+    if (std::find(renditions.begin(), renditions.end(), r) == renditions.end()) {
+      renditions.push_back(r);
+    } else {
+      grouped = false;
+    }
+  }
+  const auto in_force = std::find(renditions.begin(), renditions.end(), current_);
+  if (renditions.size() < 2 ||
+      (grouped && (in_force == renditions.begin() || in_force == renditions.end()))) {
     for (const ScreenCell& c : changes) put(out, c);
     return;
   }
@@ -415,41 +446,23 @@ void TerminalEncoder::put_row(std::string& out, std::span<const ScreenCell> chan
   // Each order, tried from the same terminal: what the cells showed before
   // is what the second may print again along a gap. Both leave every cell
   // shown as the changes have it.
-  std::vector<std::optional<ScreenCell>> shown_before;
-  shown_before.reserve(changes.size());
-  for (const ScreenCell& c : changes) shown_before.push_back(shown_.at(c.row, c.col));
-  std::string in_order;
+  const FrontBuffer::Row shown_before = shown_.row(row);
+  std::string& in_order = row_in_order_;
+  in_order.clear();
   for (const ScreenCell& c : changes) put(in_order, c);
   const int row_after = cursor_row_, col_after = cursor_col_;
   const Rendition rendition_after = current_;
 
-  std::vector<Rendition> renditions;
-  for (const ScreenCell& c : changes) {
-    const Rendition r = rendition_of(c.ch, c.attr);
-    if (std::find(renditions.begin(), renditions.end(), r) == renditions.end()) {
-      renditions.push_back(r);
-    }
-  }
-  if (renditions.size() < 2) {
-    out += in_order;
-    return;
-  }
-  const auto in_force = std::find(renditions.begin(), renditions.end(), rendition_before);
   if (in_force != renditions.end()) std::rotate(renditions.begin(), in_force, in_force + 1);
   cursor_row_ = row_before;
   cursor_col_ = col_before;
   current_ = rendition_before;
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    if (shown_before[i]) {
-      shown_.show(*shown_before[i]);
-    } else {
-      shown_.forget_cell(changes[i].row, changes[i].col);
-    }
-  }
-  std::string by_rendition;
+  shown_.restore(row, shown_before);
+  std::string& by_rendition = row_by_rendition_;
+  by_rendition.clear();
   for (const Rendition& r : renditions) {
-    for (const ScreenCell& c : changes) {
-      if (rendition_of(c.ch, c.attr) == r) put(by_rendition, c);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      if (of_cell[i] == r) put(by_rendition, changes[i]);
     }
   }
   if (by_rendition.size() < in_order.size()) {
@@ -528,7 +541,7 @@ std::string TerminalEncoder::flowing(std::span<const std::uint8_t> cells) {
   std::string out;
   for (std::size_t i = 0; i + 1 < cells.size(); i += 2) {
     switch_to(out, rendition_of(cells[i], cells[i + 1]));
-    out += glyph_of(cells[i], cells[i + 1]).bytes;
+    out += glyph_of(cells[i], cells[i + 1]).text();
   }
   cursor_row_ = cursor_col_ = -1;
   return out;

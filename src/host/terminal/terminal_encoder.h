@@ -6,13 +6,16 @@
 // in the one model of what the terminal shows, which the diff reads.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/terminal/front_buffer.h"
 #include "host/terminal/palette.h"
@@ -100,21 +103,48 @@ class TerminalEncoder {
  private:
   // Attributes, colours and character set in force; -2 for unknown.
   struct Rendition {
-    int video = -2;  // bits: bold, blink, underline, reverse
-    int fg = -2, bg = -2;
-    int alternate = -2;
-    bool operator==(const Rendition&) const = default;
+    std::int8_t video = -2;  // bits: bold, blink, underline, reverse
+    std::int8_t fg = -2, bg = -2;
+    std::int8_t alternate = -2;
+    // Compared as one word: the encoder compares renditions at every cell.
+    bool operator==(const Rendition& other) const { return word() == other.word(); }
+    std::uint32_t word() const {
+      return static_cast<std::uint32_t>(static_cast<std::uint8_t>(video)) |
+             static_cast<std::uint32_t>(static_cast<std::uint8_t>(fg)) << 8 |
+             static_cast<std::uint32_t>(static_cast<std::uint8_t>(bg)) << 16 |
+             static_cast<std::uint32_t>(static_cast<std::uint8_t>(alternate)) << 24;
+    }
   };
-  // How a character is drawn: its bytes and the rendition they need.
+  // How a character is drawn: its bytes (a UTF-8 character at most, kept
+  // in place so that a cell appends them without a string of its own) and
+  // the rendition they need.
   struct Glyph {
-    std::string bytes;
+    std::array<char, 4> bytes{};
+    std::uint8_t size = 0;
     bool alternate = false;
+    Glyph() = default;
+    Glyph(std::string_view text, bool in_alternate_set) : alternate(in_alternate_set) {
+      size = static_cast<std::uint8_t>(std::min(text.size(), bytes.size()));
+      std::copy_n(text.begin(), size, bytes.begin());
+    }
+    std::string_view text() const { return {bytes.data(), size}; }
   };
   enum CursorMode { cursor_unknown = -1, cursor_hidden, cursor_underline, cursor_block };
 
   void build_glyphs();
-  Rendition rendition_of(std::uint8_t ch, std::uint8_t attribute) const;
-  const Glyph& glyph_of(std::uint8_t ch, std::uint8_t attribute) const;
+  void build_styles();
+  void set_cell_area();
+  Rendition rendition_of(std::uint8_t ch, std::uint8_t attribute) const {
+    Rendition r = renditions_[attribute];
+    // The picture left on the normal screen shows the PC's black
+    // background as the terminal's own, which is the shell's.
+    if (own_background_ && r.bg == 0 && !styles_[attribute].reverse) r.bg = -1;
+    r.alternate = glyph_of(ch, attribute).alternate ? 1 : 0;
+    return r;
+  }
+  const Glyph& glyph_of(std::uint8_t ch, std::uint8_t attribute) const {
+    return styles_[attribute].invisible ? invisible_glyphs_[ch] : glyphs_[ch];
+  }
   void put_cell(std::string& out, int row, int col, std::uint8_t ch, std::uint8_t attribute);
   void put_row(std::string& out, std::span<const ScreenCell> changes);
   void move_to(std::string& out, int row, int col);
@@ -124,15 +154,39 @@ class TerminalEncoder {
   void switch_to(std::string& out, const Rendition& want);
   void reset_rendition(std::string& out, bool colors_follow = false);
   void set_cursor_mode(std::string& out, int mode);
-  const std::string& address(int row, int col);
-  const std::string& forward(int n);
+  // cup for a place, made once for each place of the PC's screen.
+  const std::string& address(int row, int col) {
+    if (row >= 0 && col >= 0 && row < pc::video::rows && col < pc::video::columns) {
+      const std::string& cached =
+          addresses_[static_cast<std::size_t>(row * pc::video::columns + col)];
+      if (!cached.empty()) return cached;
+    }
+    return make_address(row, col);
+  }
+  const std::string& make_address(int row, int col);
+  // A motion of some columns to the right: its bytes, and their length or
+  // unaffordable where the terminal has no such motion.
+  struct Forward {
+    std::string bytes;
+    std::size_t cost = 0;
+    bool made = false;
+  };
+  const Forward& forward(int n);
 
   TerminalCapabilities caps_;
   pc::Adapter adapter_;
   ColorDepth depth_;
   int rows_ = pc::video::rows, columns_ = pc::video::columns;
+  // The PC's cells that the terminal can show, and the row whose last cell
+  // scrolls the screen when written (-1: none).
+  int cell_rows_ = 0, cell_columns_ = 0, scrolling_row_ = -1;
   std::array<Glyph, 256> glyphs_{};
   std::array<Glyph, 256> invisible_glyphs_{};
+  // What each attribute looks like on this terminal, and the rendition its
+  // cells need (the character set aside, which the glyph decides): worked
+  // out once, not for every cell sent.
+  std::array<pc::CellStyle, 256> styles_{};
+  std::array<Rendition, 256> renditions_{};
 
   int cursor_row_ = -1, cursor_col_ = -1;  // -1: unknown
   Rendition current_;
@@ -142,9 +196,12 @@ class TerminalEncoder {
   // is undone at once.
   bool normal_before_very_visible_ = true;
   FrontBuffer shown_;
+  // put_row's working space, kept so that a row allocates nothing.
+  std::vector<Rendition> row_renditions_, row_cell_renditions_;
+  std::string row_in_order_, row_by_rendition_;
   // cup and cuf strings, made when first needed.
   std::array<std::string, pc::video::rows * pc::video::columns> addresses_{};
-  std::array<std::string, pc::video::columns + 1> forwards_{};
+  std::array<Forward, pc::video::columns + 1> forwards_{};
   bool own_background_ = false;
 };
 
