@@ -51,10 +51,13 @@ void TerminalInput::take(pc::Machine& machine, const std::vector<std::uint16_t>&
     arrival_.typed(machine, {key, ms_of(at)});
   }
   const std::vector<std::uint16_t> pasted = decoder_.take_pasted();
+  // Typing outside a paste, after the last one has ended: nothing to read.
+  if (pasted.empty() && !paste_words_open_) return;
   std::vector<std::uint16_t> keys_out;
   numbers_.add(pasted, keys_out);
-  if (!decoder_.in_paste()) numbers_.end(keys_out);
-  arrival_.pasted(keys_out);
+  paste_words_open_ = decoder_.in_paste();
+  if (!paste_words_open_) numbers_.end(keys_out);
+  if (!keys_out.empty()) arrival_.pasted(keys_out);
   for (const std::string& notice : numbers_.take_notices()) {
     if (on_notice_) on_notice_(notice);
   }

@@ -65,6 +65,8 @@ class TerminalInput {
   KeyDecoder decoder_;
   KeyArrival arrival_;
   PastedNumbers numbers_;
+  // Pasted keys have gone to numbers_ since the last paste ended.
+  bool paste_words_open_ = false;
   std::function<void(std::uint16_t)> on_typed_;
   std::function<void(const std::string&)> on_notice_;
 };
