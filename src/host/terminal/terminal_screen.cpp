@@ -155,6 +155,7 @@ TerminalScreen::TerminalScreen(const ScreenOptions& options, ColorDepth depth,
   bell_ = terminfo_string("bel");
   if (bell_.empty()) bell_ = terminfo_string("flash");
   utf8_ = locale_is_utf8();
+  title_ = window_title(utf8_);
 }
 
 std::unique_ptr<TerminalScreen> TerminalScreen::open(const ScreenOptions& options,
@@ -231,18 +232,35 @@ void TerminalScreen::open_output() {
   out_fd_ = own_out_fd_ ? fd : STDOUT_FILENO;
 }
 
+// Bytes after nothing owed go out as they are; only what the terminal does
+// not take is kept.
 void TerminalScreen::send(std::string_view bytes) {
-  if (gone_) return;
-  owed_.append(bytes);
-  write_owed();
+  if (gone_ || bytes.empty()) return;
+  if (!owed_.empty()) {
+    owed_.append(bytes);
+    write_owed();
+    return;
+  }
+  const std::size_t done = write_what_is_taken(bytes);
+  if (!gone_) owed_.assign(bytes.substr(done));
 }
 
 void TerminalScreen::write_owed() {
+  if (owed_.empty()) return;
+  const std::size_t done = write_what_is_taken(owed_);
+  if (gone_) {
+    owed_.clear();
+  } else {
+    owed_.erase(0, done);
+  }
+}
+
+std::size_t TerminalScreen::write_what_is_taken(std::string_view bytes) {
   std::size_t done = 0;
-  while (done < owed_.size()) {
-    const ssize_t n = write(out_fd_, owed_.data() + done, owed_.size() - done);
+  while (done < bytes.size()) {
+    const ssize_t n = write(out_fd_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
-      if (recording_) recording_->output({owed_.data() + done, static_cast<std::size_t>(n)});
+      if (recording_) recording_->output({bytes.data() + done, static_cast<std::size_t>(n)});
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       if (terminal_signals::terminating_signal()) break;
@@ -250,11 +268,10 @@ void TerminalScreen::write_owed() {
       break;
     } else {
       gone_ = true;  // the terminal has hung up
-      owed_.clear();
-      return;
+      break;
     }
   }
-  owed_.erase(0, done);
+  return done;
 }
 
 void TerminalScreen::wait_for_owed() {
@@ -351,12 +368,13 @@ void TerminalScreen::give_back() {
   disarm_crash_restore();
 }
 
-void TerminalScreen::show(std::span<const std::uint8_t> page, const pc::Machine::Cursor& cursor) {
+void TerminalScreen::show(std::span<const std::uint8_t> page, const pc::Machine::Cursor& cursor,
+                          HostMessage::Clock::time_point now) {
   if (!open_) return;
   write_owed();
   if (owes_output()) return;
-  message_.expire(HostMessage::Clock::now());
-  const std::string title = context_.empty() ? window_title(utf8_) : context_title(context_, utf8_);
+  message_.expire(now);
+  const std::string& title = context_.empty() ? title_ : context_title_;
   send(composer_.compose(
       {page, cursor, rows_, columns_, title, message_.text(), context_, legend_}));
 }

@@ -16,6 +16,7 @@
 
 #include "host/terminal/frame_composer.h"
 #include "host/terminal/host_message.h"
+#include "host/terminal/key_bar.h"
 #include "host/terminal/key_sequences.h"
 #include "host/terminal/palette.h"
 #include "host/terminal/session_recording.h"
@@ -50,7 +51,9 @@ class TerminalScreen {
   // earlier output is still owed nothing new is composed: the cells stay
   // "not shown" and the next show after the terminal has taken it sends
   // them.
-  void show(std::span<const std::uint8_t> page, const pc::Machine::Cursor& cursor);
+  // `now` decides whether what is said has run out.
+  void show(std::span<const std::uint8_t> page, const pc::Machine::Cursor& cursor,
+            HostMessage::Clock::time_point now = HostMessage::Clock::now());
   // Says `text` for a few seconds: on the key bar, in the title where there
   // is no room for a bar, or over the PC's bottom row where there is
   // neither. Shown at the next show().
@@ -58,7 +61,11 @@ class TerminalScreen {
   // What is true now, on the key bar in place of the keys to know and in
   // the title (the companion's context); empty for neither. Shown at the
   // next show().
-  void set_context(std::string_view text) { context_ = text; }
+  void set_context(std::string_view text) {
+    if (text == context_) return;
+    context_ = text;
+    context_title_ = context_.empty() ? "" : context_title(context_, utf8_);
+  }
   // Lines for the rows below the key bar, where the terminal has them all
   // (the window's legend); none: those rows are left alone.
   void set_legend(std::vector<std::string> lines) { legend_ = std::move(lines); }
@@ -121,6 +128,8 @@ class TerminalScreen {
   void open_output();
   void read_size();
   void send(std::string_view bytes);
+  // Writes of `bytes` until the terminal takes no more: how many it took.
+  std::size_t write_what_is_taken(std::string_view bytes);
   // Waits until the owed output is taken, or the time allowed has passed.
   void wait_for_owed();
 
@@ -141,8 +150,9 @@ class TerminalScreen {
   // Saving and giving back the title; empty where calbrix leaves it alone.
   std::string title_push_, title_pop_;
   bool utf8_ = false;
+  std::string title_;  // the terminal's title while calbrix runs
   HostMessage message_;
-  std::string context_;
+  std::string context_, context_title_;  // and the title while it is true
   std::vector<std::string> legend_;
 };
 
