@@ -268,7 +268,9 @@ TEST_F(TerminalFaults, AMegabyteOfPastedTextLeavesItWorking) {
   while (paste.size() < (std::size_t{1} << 20)) paste += line;
   ASSERT_TRUE(session_->write(paste, wait_time));
   // Whatever entry the paste left open ends with a digit and Return, typed
-  // apart from F5: keys that arrive together are type-ahead.
+  // apart from the paste's last keys and from F5: keys that arrive together
+  // are type-ahead, and those a full buffer has no room for are dropped.
+  settle();
   ASSERT_TRUE(session_->write("0\r"));
   settle();
   EXPECT_TRUE(answered(f5_key, "INC")) << "F5 was not answered";

@@ -47,6 +47,7 @@ double ms_of(Clock::time_point t) {
 // Bytes taken from the terminal at a time.
 constexpr std::size_t read_chunk = 4096;
 const std::uint16_t repaint_key = key_for_ascii('\x0C').value_or(0);  // Ctrl-L
+const std::uint16_t screenshot_key = pc::key::f(12);
 
 // Stands where the PC's keyboard, display, speaker and clock are: the
 // terminal's input decoded into keystrokes, the displayed page drawn, the
@@ -72,7 +73,7 @@ class TerminalHost final : public pc::Host {
     // would drop the key anyway).
     // F11 (Esc y) copies the registers to the clipboard, for the same reason.
     input_.arrival().on_key([this](std::uint16_t key) {
-      if (key == pc::key::f(12) && machine_) {
+      if (key == screenshot_key && machine_) {
         screen_.say(take_screenshot(*machine_, options_.shot_dir, std::time(nullptr)));
         return false;
       }
@@ -104,9 +105,7 @@ class TerminalHost final : public pc::Host {
     if (key_log_) key_log_->write_new(input_.arrival().log());
     key_log_ = log;
   }
-  void reset_pace(const pc::Machine& machine) {
-    pacer_.start(ms_of(Clock::now()), machine.emulated_us());
-  }
+  void reset_pace(const pc::Machine& machine) { pacer_.start(ms_of(now_), machine.emulated_us()); }
   int stop_signal() const { return terminal_signals::terminating_signal(); }
   bool hung_up() const { return hung_up_ || screen_.gone(); }
 
@@ -123,9 +122,14 @@ class TerminalHost final : public pc::Host {
   TerminalOptions options_;
   TerminalInput input_;
   Companion companion_;
-  LocalClock local_clock_;
   pc::Machine* machine_ = nullptr;
   KeyLog* key_log_ = nullptr;
+  // The moment of this pass of the event loop: the clock is read once a
+  // pass, when its wait ends, and everything the pass does counts from it.
+  Clock::time_point now_ = Clock::now();
+  // Whether the terminal has been looked at since the program last waited.
+  bool looked_ = false;
+  LocalClock local_clock_;
   bool hung_up_ = false;  // end of input: the terminal is gone
   Clock::time_point last_render_{};
   bool pushed_since_render_ = false;  // a queued key has gone to the PC since the last render
@@ -139,6 +143,7 @@ class TerminalHost final : public pc::Host {
 // paste, the keys of a fallback) are typed one at a wait with the buffer
 // empty (KeyArrival).
 bool TerminalHost::wait_for_input(pc::Machine& machine) {
+  looked_ = false;
   for (;;) {
     if (stop_signal()) return false;
     if (machine.pending_keys() > 0) break;
@@ -146,7 +151,7 @@ bool TerminalHost::wait_for_input(pc::Machine& machine) {
       // While keys are typed from the queue the screen still follows, once
       // a frame. The first key after a pause finds the screen shown already.
       if (pushed_since_render_ &&
-          Clock::now() - last_render_ >= std::chrono::duration<double, std::milli>(frame_ms)) {
+          now_ - last_render_ >= std::chrono::duration<double, std::milli>(frame_ms)) {
         render(machine);
       }
       if (input_.arrival().deliver_queued(machine)) {
@@ -165,9 +170,15 @@ bool TerminalHost::wait_for_input(pc::Machine& machine) {
   return true;
 }
 
-// A look, without waiting, at what has come meanwhile.
+// The terminal is looked at once a pass of the event loop: at the wait
+// that ends it, or, where the program goes on without waiting (keys typed
+// from the queue, the start), at the first keyboard call that finds the
+// buffer empty. Keyboard calls while the buffer holds keys look at nothing:
+// the program has keys to take. A key that comes during the pass (a few
+// microseconds) is read at the next wait.
 void TerminalHost::keyboard_polled(pc::Machine& machine) {
-  if (!stopping()) wait_events(machine, Clock::now());
+  if (looked_ || stopping() || machine.pending_keys() > 0) return;
+  wait_events(machine, now_);
 }
 
 // A BIOS call has let emulated time pass. When the program runs ahead of a
@@ -177,11 +188,11 @@ void TerminalHost::keyboard_polled(pc::Machine& machine) {
 // every keyboard wait.
 void TerminalHost::time_passed(pc::Machine& machine, std::uint64_t emulated_us) {
   if (options_.turbo || stopping()) return;
-  const std::optional<double> target_ms = pacer_.ahead(ms_of(Clock::now()), emulated_us);
+  const std::optional<double> target_ms = pacer_.ahead(ms_of(now_), emulated_us);
   if (!target_ms) return;
   const Clock::time_point target = TerminalInput::time_of(*target_ms);
   render(machine);
-  while (!stopping() && Clock::now() < target) {
+  while (!stopping() && now_ < target) {
     std::optional<Clock::time_point> until = target;
     if (auto deadline = next_deadline()) until = std::min(target, *deadline);
     wait_events(machine, until);
@@ -191,7 +202,7 @@ void TerminalHost::time_passed(pc::Machine& machine, std::uint64_t emulated_us) 
 // The wall clock and the time zone's offset are read at most once a minute
 // (LocalClock), not at every keyboard call.
 std::uint32_t TerminalHost::clock_ticks() {
-  return local_clock_.ticks(Clock::now());
+  return local_clock_.ticks(now_);
 }
 
 void TerminalHost::render(const pc::Machine& machine) {
@@ -203,17 +214,18 @@ void TerminalHost::render(const pc::Machine& machine) {
   if (options_.legend && options_.registers) {
     screen_.set_legend(legend_lines(options_.registers(), screen_.utf8()));
   }
-  screen_.show(machine.displayed_page(), machine.cursor());
-  last_render_ = Clock::now();
+  screen_.show(machine.displayed_page(), machine.cursor(), now_);
+  last_render_ = now_;
   pushed_since_render_ = false;
 }
 
 // Sleeps in the kernel until input, a signal, room for owed output or
-// `until` (forever without), then handles what came.
+// `until` (forever without), then handles what came. The time left is
+// counted from the pass's moment, a few microseconds old at most.
 void TerminalHost::wait_events(pc::Machine& machine, std::optional<Clock::time_point> until) {
   int timeout_ms = -1;
   if (until) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - now_);
     timeout_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
   }
   // A long paste waiting to be typed leaves the rest of the input in the
@@ -224,6 +236,8 @@ void TerminalHost::wait_events(pc::Machine& machine, std::optional<Clock::time_p
                                 {screen_.output_fd(), POLLOUT, 0}}};
   const nfds_t count = screen_.owes_output() ? 3 : 2;
   const int ready = poll(fds.data(), count, timeout_ms);
+  now_ = Clock::now();
+  looked_ = true;
   if (ready < 0 && errno != EINTR) {
     end_input(machine);  // nothing left to wait on
     return;
@@ -236,14 +250,14 @@ void TerminalHost::wait_events(pc::Machine& machine, std::optional<Clock::time_p
     screen_.write_owed();
     if (!screen_.owes_output()) render(machine);
   }
-  input_.tick(machine, Clock::now());
+  input_.tick(machine, now_);
 }
 
 void TerminalHost::read_input(pc::Machine& machine) {
-  std::array<char, read_chunk> buffer{};
+  std::array<char, read_chunk> buffer;  // only what read() fills is used
   const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
   if (n > 0) {
-    input_.read(machine, {buffer.data(), static_cast<std::size_t>(n)}, Clock::now());
+    input_.read(machine, {buffer.data(), static_cast<std::size_t>(n)}, now_);
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     end_input(machine);
   }
@@ -257,9 +271,9 @@ void TerminalHost::end_input(pc::Machine& machine) {
 
 void TerminalHost::handle_signals(const pc::Machine& machine) {
   const terminal_signals::Noted noted = terminal_signals::take();
+  if (stop_signal()) return;  // the run ends; nothing else matters now
   // A stop, a resume or a resize may come with a clock set meanwhile.
   local_clock_.refresh();
-  if (stop_signal()) return;  // the run ends; nothing else matters now
   if (noted.stop) {
     screen_.suspend();
     terminal_signals::stop_process();
