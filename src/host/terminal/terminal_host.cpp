@@ -23,6 +23,7 @@
 #include "host/key_notation/key_names.h"
 #include "host/terminal/key_bar.h"
 #include "host/terminal/key_log.h"
+#include "host/terminal/link_pace.h"
 #include "host/terminal/local_clock.h"
 #include "host/terminal/screenshot.h"
 #include "host/terminal/session_recording.h"
@@ -64,6 +65,7 @@ class TerminalHost final : public pc::Host {
     // it; the key bar (or the title) also says how calbrix is left. Ctrl-L
     // repaints, as in every full-screen program, and is still the PC's key.
     input_.on_typed([this](std::uint16_t key) {
+      ++typed_in_read_;
       if (is_leave_attempt(key)) screen_.say(leave_hint(screen_.utf8()));
       if (key == repaint_key) screen_.repaint();
     });
@@ -82,6 +84,7 @@ class TerminalHost final : public pc::Host {
         screen_.say("R1 R2 R3 sent to the clipboard (where the terminal takes OSC 52)");
         return false;
       }
+      keys_since_render_ = true;
       return true;
     });
   }
@@ -111,6 +114,13 @@ class TerminalHost final : public pc::Host {
 
  private:
   bool stopping() const { return stop_signal() != 0 || hung_up(); }
+  // A paste is being typed, or keys came several at once a moment ago.
+  bool keys_keep_coming() const {
+    return input_.in_paste() || !input_.arrival().queue_empty() || now_ < burst_until_;
+  }
+  // Whether a frame goes out now: while keys keep coming, only as fast as
+  // a slow link takes frames.
+  bool frame_may_go() const { return !keys_keep_coming() || link_pace_.allows(ms_of(now_)); }
   void render(const pc::Machine& machine);
   void wait_events(pc::Machine& machine, std::optional<Clock::time_point> until);
   void read_input(pc::Machine& machine);
@@ -132,7 +142,10 @@ class TerminalHost final : public pc::Host {
   LocalClock local_clock_;
   bool hung_up_ = false;  // end of input: the terminal is gone
   Clock::time_point last_render_{};
-  bool pushed_since_render_ = false;  // a queued key has gone to the PC since the last render
+  bool keys_since_render_ = false;  // a key has gone to the PC since the last frame
+  int typed_in_read_ = 0;           // keys the read being handled has typed
+  Clock::time_point burst_until_{};
+  LinkPace link_pace_;
   Pacer pacer_;
 };
 
@@ -149,18 +162,27 @@ bool TerminalHost::wait_for_input(pc::Machine& machine) {
     if (machine.pending_keys() > 0) break;
     if (!input_.arrival().queue_empty()) {
       // While keys are typed from the queue the screen still follows, once
-      // a frame. The first key after a pause finds the screen shown already.
-      if (pushed_since_render_ &&
-          now_ - last_render_ >= std::chrono::duration<double, std::milli>(frame_ms)) {
+      // a frame at most, as fast as the link takes it. The first key after
+      // a pause finds the screen shown already.
+      if (keys_since_render_ &&
+          now_ - last_render_ >= std::chrono::duration<double, std::milli>(frame_ms) &&
+          frame_may_go()) {
         render(machine);
       }
-      if (input_.arrival().deliver_queued(machine)) {
-        pushed_since_render_ = true;
-        break;
-      }
+      if (input_.arrival().deliver_queued(machine)) break;
       continue;  // the host took them for itself
     }
     if (hung_up()) return false;
+    if (keys_since_render_ && !frame_may_go()) {
+      // More keys are on their way: the frame waits for them, for the link,
+      // or for the keys to stop, whichever comes first.
+      std::optional<Clock::time_point> until = next_deadline();
+      Clock::time_point then = TerminalInput::time_of(link_pace_.ready_ms());
+      if (!input_.in_paste() && input_.arrival().queue_empty()) then = std::min(then, burst_until_);
+      until = until ? std::min(*until, then) : then;
+      wait_events(machine, until);
+      continue;
+    }
     // Nothing pending, nothing queued: no key to come joins those typed.
     if (key_log_) key_log_->write_new(input_.arrival().log());
     render(machine);
@@ -214,9 +236,10 @@ void TerminalHost::render(const pc::Machine& machine) {
   if (options_.legend && options_.registers) {
     screen_.set_legend(legend_lines(options_.registers(), screen_.utf8()));
   }
-  screen_.show(machine.displayed_page(), machine.cursor(), now_);
+  const std::size_t bytes = screen_.show(machine.displayed_page(), machine.cursor(), now_);
+  link_pace_.sent(ms_of(now_), bytes);
   last_render_ = now_;
-  pushed_since_render_ = false;
+  keys_since_render_ = false;
 }
 
 // Sleeps in the kernel until input, a signal, room for owed output or
@@ -248,7 +271,7 @@ void TerminalHost::wait_events(pc::Machine& machine, std::optional<Clock::time_p
     // The terminal takes output again: what is owed, then what has changed
     // meanwhile.
     screen_.write_owed();
-    if (!screen_.owes_output()) render(machine);
+    if (!screen_.owes_output() && frame_may_go()) render(machine);
   }
   input_.tick(machine, now_);
 }
@@ -257,7 +280,14 @@ void TerminalHost::read_input(pc::Machine& machine) {
   std::array<char, read_chunk> buffer;  // only what read() fills is used
   const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
   if (n > 0) {
+    typed_in_read_ = 0;
     input_.read(machine, {buffer.data(), static_cast<std::size_t>(n)}, now_);
+    // Keys that come several in one read are no person's typing: more may
+    // follow, and the frames wait for the link while they do.
+    if (typed_in_read_ > 1) {
+      burst_until_ = now_ + std::chrono::duration_cast<Clock::duration>(
+                                std::chrono::duration<double, std::milli>(frame_ms));
+    }
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     end_input(machine);
   }

@@ -39,6 +39,8 @@ class TerminalInput {
     numbers_ = PastedNumbers(std::move(current_base));
     on_notice_ = std::move(notice);
   }
+  // A bracketed paste has begun and not ended.
+  bool in_paste() const { return decoder_.in_paste(); }
   KeyArrival& arrival() { return arrival_; }
   const KeyArrival& arrival() const { return arrival_; }
 

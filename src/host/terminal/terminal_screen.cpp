@@ -368,15 +368,18 @@ void TerminalScreen::give_back() {
   disarm_crash_restore();
 }
 
-void TerminalScreen::show(std::span<const std::uint8_t> page, const pc::Machine::Cursor& cursor,
-                          HostMessage::Clock::time_point now) {
-  if (!open_) return;
+std::size_t TerminalScreen::show(std::span<const std::uint8_t> page,
+                                 const pc::Machine::Cursor& cursor,
+                                 HostMessage::Clock::time_point now) {
+  if (!open_) return 0;
   write_owed();
-  if (owes_output()) return;
+  if (owes_output()) return 0;
   message_.expire(now);
   const std::string& title = context_.empty() ? title_ : context_title_;
-  send(composer_.compose(
-      {page, cursor, rows_, columns_, title, message_.text(), context_, legend_}));
+  const std::string frame =
+      composer_.compose({page, cursor, rows_, columns_, title, message_.text(), context_, legend_});
+  send(frame);
+  return frame.size();
 }
 
 void TerminalScreen::say(std::string_view text) {

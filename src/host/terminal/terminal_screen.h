@@ -51,9 +51,10 @@ class TerminalScreen {
   // earlier output is still owed nothing new is composed: the cells stay
   // "not shown" and the next show after the terminal has taken it sends
   // them.
-  // `now` decides whether what is said has run out.
-  void show(std::span<const std::uint8_t> page, const pc::Machine::Cursor& cursor,
-            HostMessage::Clock::time_point now = HostMessage::Clock::now());
+  // `now` decides whether what is said has run out. Returns the bytes the
+  // frame took (sent or owed).
+  std::size_t show(std::span<const std::uint8_t> page, const pc::Machine::Cursor& cursor,
+                   HostMessage::Clock::time_point now = HostMessage::Clock::now());
   // Says `text` for a few seconds: on the key bar, in the title where there
   // is no room for a bar, or over the PC's bottom row where there is
   // neither. Shown at the next show().
