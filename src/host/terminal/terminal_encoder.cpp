@@ -195,14 +195,17 @@ pc::CellStyle TerminalEncoder::style_of(std::uint8_t attribute) const {
   return styles_[attribute];
 }
 
-const std::string& TerminalEncoder::make_address(int row, int col) {
-  if (row >= 0 && col >= 0 && row < pc::video::rows && col < pc::video::columns) {
-    std::string& cached = addresses_[static_cast<std::size_t>(row * pc::video::columns + col)];
-    cached = caps_.cursor_address(row, col);
-    return cached;
-  }
+std::string_view TerminalEncoder::make_address(int row, int col) {
   static thread_local std::string elsewhere;
   elsewhere = caps_.cursor_address(row, col);
+  if (row < 0 || col < 0 || row >= pc::video::rows || col >= pc::video::columns ||
+      elsewhere.size() > max_kept_address || address_pool_.size() > max_pool) {
+    return elsewhere;
+  }
+  const auto start = static_cast<std::uint32_t>(address_pool_.size());
+  address_pool_ += elsewhere;
+  addresses_[static_cast<std::size_t>(row * pc::video::columns + col)] =
+      start << 9 | static_cast<std::uint32_t>(elsewhere.size()) << 1 | 1;
   return elsewhere;
 }
 
@@ -354,7 +357,11 @@ void TerminalEncoder::put_cell(std::string& out, int row, int col, std::uint8_t 
   Rendition want = renditions_[attribute];
   want.alternate = glyph.alternate ? 1 : 0;
   if (!(want == current_)) switch_to(out, want);
-  out.append(glyph.bytes.data(), glyph.size);
+  if (glyph.size == 1) {
+    out.push_back(glyph.bytes[0]);
+  } else {
+    out.append(glyph.bytes.data(), glyph.size);
+  }
   shown_.show({row, col, ch, attribute});
   cursor_col_ = col + 1;
   // At the right margin the terminal's idea of the cursor varies (waiting
@@ -444,25 +451,28 @@ void TerminalEncoder::put_row(std::string& out, std::span<const ScreenCell> chan
   const int row_before = cursor_row_, col_before = cursor_col_;
   const Rendition rendition_before = current_;
   // Each order, tried from the same terminal: what the cells showed before
-  // is what the second may print again along a gap. Both leave every cell
-  // shown as the changes have it.
+  // is what the second may print again along a gap. The one sent leaves
+  // every cell shown as the changes have it.
   const FrontBuffer::Row shown_before = shown_.row(row);
   std::string& in_order = row_in_order_;
   in_order.clear();
   for (const ScreenCell& c : changes) put(in_order, c);
   const int row_after = cursor_row_, col_after = cursor_col_;
   const Rendition rendition_after = current_;
+  const FrontBuffer::Row shown_after = shown_.row(row);
 
   if (in_force != renditions.end()) std::rotate(renditions.begin(), in_force, in_force + 1);
   cursor_row_ = row_before;
   cursor_col_ = col_before;
   current_ = rendition_before;
   shown_.restore(row, shown_before);
+  // The second order is given up as soon as it is no shorter.
   std::string& by_rendition = row_by_rendition_;
   by_rendition.clear();
-  for (const Rendition& r : renditions) {
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-      if (of_cell[i] == r) put(by_rendition, changes[i]);
+  for (std::size_t pass = 0; pass < renditions.size() && by_rendition.size() < in_order.size();
+       ++pass) {
+    for (std::size_t i = 0; i < changes.size() && by_rendition.size() < in_order.size(); ++i) {
+      if (of_cell[i] == renditions[pass]) put(by_rendition, changes[i]);
     }
   }
   if (by_rendition.size() < in_order.size()) {
@@ -472,6 +482,7 @@ void TerminalEncoder::put_row(std::string& out, std::span<const ScreenCell> chan
     cursor_row_ = row_after;
     cursor_col_ = col_after;
     current_ = rendition_after;
+    shown_.restore(row, shown_after);
   }
 }
 

@@ -154,16 +154,17 @@ class TerminalEncoder {
   void switch_to(std::string& out, const Rendition& want);
   void reset_rendition(std::string& out, bool colors_follow = false);
   void set_cursor_mode(std::string& out, int mode);
-  // cup for a place, made once for each place of the PC's screen.
-  const std::string& address(int row, int col) {
+  // cup for a place, made once for each place of the PC's screen. The
+  // view lasts until the next address is made.
+  std::string_view address(int row, int col) {
     if (row >= 0 && col >= 0 && row < pc::video::rows && col < pc::video::columns) {
-      const std::string& cached =
+      const std::uint32_t kept =
           addresses_[static_cast<std::size_t>(row * pc::video::columns + col)];
-      if (!cached.empty()) return cached;
+      if (kept & 1) return {address_pool_.data() + (kept >> 9), (kept >> 1) & max_kept_address};
     }
     return make_address(row, col);
   }
-  const std::string& make_address(int row, int col);
+  std::string_view make_address(int row, int col);
   // A motion of some columns to the right: its bytes, and their length or
   // unaffordable where the terminal has no such motion.
   struct Forward {
@@ -199,8 +200,14 @@ class TerminalEncoder {
   // put_row's working space, kept so that a row allocates nothing.
   std::vector<Rendition> row_renditions_, row_cell_renditions_;
   std::string row_in_order_, row_by_rendition_;
-  // cup and cuf strings, made when first needed.
-  std::array<std::string, pc::video::rows * pc::video::columns> addresses_{};
+  // cup strings, made when first needed, one after another in one string:
+  // for each place where its string starts (bits 9 up), its length (bits
+  // 1-8) and whether it is made (bit 0). Small, so that the encoder's pages
+  // are few to touch at start-up.
+  static constexpr std::size_t max_kept_address = 0xFF, max_pool = 0x7FFFFF;
+  std::array<std::uint32_t, pc::video::rows * pc::video::columns> addresses_{};
+  std::string address_pool_;
+  // cuf strings, made when first needed.
   std::array<Forward, pc::video::columns + 1> forwards_{};
   bool own_background_ = false;
 };
