@@ -31,7 +31,10 @@ FrameComposer::FrameComposer(TerminalCapabilities caps, FrameStrings strings, pc
       wraps_last_cell_(caps.wraps_at_margin && !caps.defers_wrap),
       carriage_return_(caps.carriage_return.empty() ? "\r" : caps.carriage_return),
       encoder_(std::move(caps), adapter, depth),
-      strings_(std::move(strings)) {}
+      strings_(std::move(strings)) {
+  // A whole screen of changes at once, the first frame's, without growing.
+  changes_.reserve(static_cast<std::size_t>(pc_rows * pc_columns));
+}
 
 void FrameComposer::set_size(int rows, int columns) {
   if (rows == rows_ && columns == columns_) return;
@@ -115,7 +118,10 @@ std::string FrameComposer::compose(const Frame& frame) {
   } else {
     hint_shown_.reset();
   }
-  out += encoder_.update(changes, cursor);
+  // Room for a screen's worth of cells at once: a repaint's frame grows no
+  // string by doubling.
+  out.reserve(out.size() + changes.size() * 2 + 64);
+  encoder_.update(out, changes, cursor);
   return out;
 }
 

@@ -402,13 +402,17 @@ std::string TerminalEncoder::clear() {
 
 std::string TerminalEncoder::cells(std::span<const ScreenCell> changes) {
   std::string out;
+  put_cells(out, changes);
+  return out;
+}
+
+void TerminalEncoder::put_cells(std::string& out, std::span<const ScreenCell> changes) {
   for (std::size_t first = 0; first < changes.size();) {
     std::size_t end = first;
     while (end < changes.size() && changes[end].row == changes[first].row) ++end;
     put_row(out, changes.subspan(first, end - first));
     first = end;
   }
-  return out;
 }
 
 // The changes of one row, in the cheaper of two orders: left to right; or
@@ -488,6 +492,13 @@ void TerminalEncoder::put_row(std::string& out, std::span<const ScreenCell> chan
 
 std::string TerminalEncoder::update(std::span<const ScreenCell> changes,
                                     const pc::Machine::Cursor& cursor) {
+  std::string out;
+  update(out, changes, cursor);
+  return out;
+}
+
+void TerminalEncoder::update(std::string& out, std::span<const ScreenCell> changes,
+                             const pc::Machine::Cursor& cursor) {
   // A cursor that starts in the upper half of the cell is a block (the entry
   // shape 0-13), lower ones an underline (the adapters' defaults 6-7, 11-12).
   int mode = !cursor.visible                  ? cursor_hidden
@@ -496,10 +507,9 @@ std::string TerminalEncoder::update(std::span<const ScreenCell> changes,
   if (cursor.row < 0 || cursor.col < 0 || cursor.row >= rows_ || cursor.col >= columns_) {
     mode = cursor_hidden;
   }
-  std::string out;
   // Hidden before the cells are drawn, shown once it stands in its place.
   if (mode == cursor_hidden) set_cursor_mode(out, mode);
-  out += cells(changes);
+  put_cells(out, changes);
   if (mode != cursor_hidden) {
     move_to(out, cursor.row, cursor.col);
     set_cursor_mode(out, mode);
@@ -515,7 +525,6 @@ std::string TerminalEncoder::update(std::span<const ScreenCell> changes,
       move_to(out, std::min(rows_, pc::video::rows) - 1, pc::video::columns - 1);
     }
   }
-  return out;
 }
 
 std::string TerminalEncoder::text(int row, int col, std::string_view plain, int* columns,

@@ -70,6 +70,9 @@ class TerminalEncoder {
   std::string clear();
   // The changed cells, then the cursor as the PC shows it.
   std::string update(std::span<const ScreenCell> changes, const pc::Machine::Cursor& cursor);
+  // The same, appended to `out`.
+  void update(std::string& out, std::span<const ScreenCell> changes,
+              const pc::Machine::Cursor& cursor);
   // Only the cells, leaving the cursor wherever the last one put it.
   std::string cells(std::span<const ScreenCell> changes);
   // The front end's own text in the terminal's own colours at a place:
@@ -146,6 +149,7 @@ class TerminalEncoder {
     return styles_[attribute].invisible ? invisible_glyphs_[ch] : glyphs_[ch];
   }
   void put_cell(std::string& out, int row, int col, std::uint8_t ch, std::uint8_t attribute);
+  void put_cells(std::string& out, std::span<const ScreenCell> changes);
   void put_row(std::string& out, std::span<const ScreenCell> changes);
   void move_to(std::string& out, int row, int col);
   std::size_t forward_cost(int n);
