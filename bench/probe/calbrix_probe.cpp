@@ -4,6 +4,7 @@
 // peak memory. scripts/bench runs it on calbrix and on cat, the raw echo
 // baseline, and builds its table from the lines printed here.
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,11 +46,23 @@ A burst of output ends after MS milliseconds (default 30) without a byte.
   --frame-out FILE         with --startup: the first burst's bytes into FILE
                            (for cat to print the same bytes)
   --settle                 read until the output is quiet
+  --first-frame            wait (up to a minute) for the first burst and read
+                           it to its end: a program slowed down (valgrind)
   --idle SECONDS           CPU time PROGRAM uses while nothing is typed
   --type COUNT KEY...      types the KEYs in turn, COUNT rounds; each KEY is
                            NAME=BYTES (escapes \e \r \n \t \\ \xHH); per NAME:
                            delay to the first and last byte of the answer
                            (median, p99) and its bytes
+  --slow-paste FILE RATE BUFFER
+                           pastes FILE (bracketed) through a link of RATE
+                           bytes a second each way, 1/100 of it every 10 ms;
+                           the output is read as fast as the link carries it
+                           (BUFFER 0: the pty holds the rest) or taken into
+                           a relay's buffer of BUFFER bytes and carried from
+                           there (ssh). Until 2 s pass without a byte: the
+                           bytes the program wrote, and how long after the
+                           paste's last byte its last byte reached the end
+                           of the link
   --rss                    peak and current resident memory (VmHWM, VmRSS)
   --quit BYTES             types BYTES and waits for PROGRAM to exit
 
@@ -184,6 +198,51 @@ class Probe {
     }
   }
 
+  void slow_paste(const std::string& text, double rate, std::size_t buffer_limit) {
+    settle();
+    const std::string paste = "\x1b[200~" + text + "\x1b[201~";
+    constexpr auto tick = milliseconds(10);
+    const auto per_tick = static_cast<std::size_t>(std::max(1.0, rate / 100));
+    const int fd = session_.master_fd();
+    std::string held;  // read from the program, not yet carried
+    std::size_t pasted = 0, written_out = 0;
+    Clock::time_point last_in{}, last_carried{}, last_read = Clock::now();
+    std::vector<char> chunk(65536);
+    for (auto next = Clock::now();; next += tick) {
+      const auto now = Clock::now();
+      if (next > now) {
+        pollfd none{-1, 0, 0};
+        poll(&none, 0, static_cast<int>(std::chrono::ceil<milliseconds>(next - now).count()));
+      }
+      if (pasted < paste.size()) {
+        const std::size_t n = std::min(per_tick, paste.size() - pasted);
+        const ssize_t done = ::write(fd, paste.data() + pasted, n);
+        if (done > 0) pasted += static_cast<std::size_t>(done);
+        if (pasted == paste.size()) last_in = Clock::now();
+      }
+      // What the link's far end takes this tick: from the relay's buffer,
+      // or straight from the pty.
+      const std::size_t room = buffer_limit == 0 ? per_tick : buffer_limit - held.size();
+      for (std::size_t left = room; left > 0;) {
+        const ssize_t n = ::read(fd, chunk.data(), std::min(left, chunk.size()));
+        if (n <= 0) break;
+        held.append(chunk.data(), static_cast<std::size_t>(n));
+        written_out += static_cast<std::size_t>(n);
+        left -= static_cast<std::size_t>(n);
+        last_read = Clock::now();
+      }
+      if (!held.empty()) {
+        held.erase(0, std::min(per_tick, held.size()));
+        last_carried = Clock::now();
+      }
+      if (pasted == paste.size() && held.empty() && Clock::now() - last_read > milliseconds(2000))
+        break;
+    }
+    print("paste.keys_bytes", static_cast<double>(text.size()));
+    print("paste.bytes_out", static_cast<double>(written_out));
+    print("paste.final_after_ms", std::max(0.0, micros(last_carried - last_in) / 1000));
+  }
+
   void rss() {
     if (auto kb = pty::status_kb(session_.pid(), "VmHWM"))
       print("rss.peak_kb", static_cast<double>(*kb));
@@ -269,10 +328,15 @@ int main(int argc, char** argv) {
       quiet = milliseconds(std::stoi(value()));
     } else if (a == "--frame-out") {
       frame_out = value();
-    } else if (a == "--startup" || a == "--settle" || a == "--rss") {
+    } else if (a == "--startup" || a == "--settle" || a == "--first-frame" || a == "--rss") {
       steps.push_back({a, {}});
     } else if (a == "--idle" || a == "--quit") {
       steps.push_back({a, {value()}});
+    } else if (a == "--slow-paste") {
+      Step step{a, {value()}};
+      step.args.push_back(value());
+      step.args.push_back(value());
+      steps.push_back(step);
     } else if (a == "--type") {
       Step step{a, {value()}};
       while (i + 1 < args.size() && !args[i + 1].starts_with("--")) step.args.push_back(args[++i]);
@@ -290,7 +354,7 @@ int main(int argc, char** argv) {
   Probe probe(*session, quiet);
   for (const Step& step : steps) {
     if (step.kind == "--startup") {
-      const pty::Burst burst = session->read_until_quiet(quiet, milliseconds(5000));
+      const pty::Burst burst = session->read_until_quiet(quiet, milliseconds(5000), true);
       if (burst.bytes.empty()) fail("no output from " + command[0]);
       print("startup.us", micros(burst.last - started));
       print("startup.first_byte_us", micros(burst.first - started));
@@ -302,6 +366,10 @@ int main(int argc, char** argv) {
       }
     } else if (step.kind == "--settle") {
       probe.settle();
+    } else if (step.kind == "--first-frame") {
+      if (session->read_until_quiet(quiet, milliseconds(60000), true).bytes.empty()) {
+        fail("no output from " + command[0]);
+      }
     } else if (step.kind == "--idle") {
       probe.idle(std::stod(step.args[0]));
     } else if (step.kind == "--type") {
@@ -312,6 +380,13 @@ int main(int argc, char** argv) {
         keys.emplace_back(step.args[k].substr(0, eq), unescape(step.args[k].substr(eq + 1)));
       }
       probe.type(std::stoi(step.args[0]), keys);
+    } else if (step.kind == "--slow-paste") {
+      std::ifstream file(step.args[0], std::ios::binary);
+      if (!file) fail("cannot read " + step.args[0]);
+      const std::string text((std::istreambuf_iterator<char>(file)),
+                             std::istreambuf_iterator<char>());
+      probe.slow_paste(text, std::stod(step.args[1]),
+                       static_cast<std::size_t>(std::stoul(step.args[2])));
     } else if (step.kind == "--rss") {
       probe.rss();
     } else if (step.kind == "--quit") {

@@ -270,13 +270,14 @@ bool PtySession::write(std::string_view bytes, milliseconds timeout) {
   return true;
 }
 
-Burst PtySession::read_until_quiet(milliseconds quiet, milliseconds limit) {
+Burst PtySession::read_until_quiet(milliseconds quiet, milliseconds limit, bool wait_for_first) {
   Burst burst;
   const auto start = Clock::now();
   const auto until = start + limit;
   for (;;) {
     const auto now = Clock::now();
-    const auto quiet_end = (burst.bytes.empty() ? start : burst.last) + quiet;
+    const auto quiet_end =
+        burst.bytes.empty() ? (wait_for_first ? until : start + quiet) : burst.last + quiet;
     const auto wake = std::min(quiet_end, until);
     if (now >= wake) break;
     pollfd fd{master_, POLLIN, 0};

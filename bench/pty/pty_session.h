@@ -77,8 +77,9 @@ class PtySession {
   bool write(std::string_view bytes, milliseconds timeout = milliseconds(5000));
 
   // Reads until `quiet` has passed without a byte (counted from the call when
-  // nothing comes) or `limit` has passed.
-  Burst read_until_quiet(milliseconds quiet, milliseconds limit);
+  // nothing comes, or, with `wait_for_first`, from the first byte however
+  // late it comes) or `limit` has passed.
+  Burst read_until_quiet(milliseconds quiet, milliseconds limit, bool wait_for_first = false);
   // Reads until `done` holds for everything read since the last
   // clear_output(), or until the timeout or the end of output. True if it
   // held.
