@@ -149,12 +149,12 @@ class TerminalHost final : public pc::Host {
   Pacer pacer_;
 };
 
-// Typed keys are in the BIOS buffer as soon as they have arrived and the
-// host has control (every keyboard call, every sleep), as the keyboard
-// interrupt puts them there: keys that arrive together are pending together
-// and the program's flushes discard them, as on the PC. Queued keys (a
-// paste, the keys of a fallback) are typed one at a wait with the buffer
-// empty (KeyArrival).
+// Typed keys go into the BIOS buffer as soon as the host looks at the
+// terminal (each wait, or a keyboard call that finds the buffer empty; see
+// keyboard_polled), as the keyboard interrupt puts them there: keys that
+// arrive together are pending together and the program's flushes discard
+// them, as on the PC. Queued keys (a paste, the keys of a fallback) are
+// typed one at a wait with the buffer empty (KeyArrival).
 bool TerminalHost::wait_for_input(pc::Machine& machine) {
   looked_ = false;
   for (;;) {
