@@ -10,12 +10,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "calbrix_process.h"
 #include "pty/pty_session.h"
-#include "terminal_cells.h"
+#include "replayed_output.h"
 #include "tmux_pane.h"
 
 namespace e2e {
@@ -59,19 +58,7 @@ TEST(SlowLink, APasteShowsWhatHeadlessShowsAfterTheSameKeys) {
   session->read_until_quiet(milliseconds(300), milliseconds(10000));
   output += session->output();
 
-  const std::string file = ::testing::TempDir() + "calbrix-slow-link-output";
-  std::ofstream(file, std::ios::binary) << output;
-  PaneOptions pane_options;
-  pane_options.term = "xterm-256color";
-  TmuxPane pane("cat " + shell_quote(file) + "; sleep 600", pane_options);
-  const TerminalGrid want = expected_grid(snapshots.front(), host::ColorDepth::xterm256, false);
-  std::string why;
-  TmuxPane::wait_until([&] {
-    why = compare_grids(want, parse_capture(pane.capture(true)), 25);
-    return why.empty();
-  });
-  EXPECT_EQ(why, "");
-  std::remove(file.c_str());
+  EXPECT_EQ(replay_and_compare(output, snapshots.front(), "slow-link"), "");
 }
 
 }  // namespace

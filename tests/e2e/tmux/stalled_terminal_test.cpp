@@ -10,13 +10,12 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "calbrix_process.h"
 #include "pty/pty_session.h"
-#include "terminal_cells.h"
+#include "replayed_output.h"
 #include "tmux_pane.h"
 
 namespace e2e {
@@ -59,19 +58,7 @@ TEST(StalledTerminal, WhatCouldNotBeWrittenIsSentWhenTheTerminalTakesItAgain) {
     std::this_thread::sleep_for(milliseconds(5));
   }
   session->read_until_quiet(milliseconds(300), milliseconds(10000));
-  const std::string file = ::testing::TempDir() + "calbrix-stalled-output";
-  std::ofstream(file, std::ios::binary) << session->output();
-  PaneOptions pane_options;
-  pane_options.term = "xterm-256color";
-  TmuxPane pane("cat " + shell_quote(file) + "; sleep 600", pane_options);
-  const TerminalGrid want = expected_grid(snapshots.front(), host::ColorDepth::xterm256, false);
-  std::string why;
-  TmuxPane::wait_until([&] {
-    why = compare_grids(want, parse_capture(pane.capture(true)), 25);
-    return why.empty();
-  });
-  EXPECT_EQ(why, "");
-  std::remove(file.c_str());
+  EXPECT_EQ(replay_and_compare(session->output(), snapshots.front(), "stalled"), "");
 }
 
 }  // namespace
