@@ -19,6 +19,7 @@ struct ProgramRegisters {
   // Divisions refused for a zero divisor since the program started, which
   // the screen shows only as " /0" in FUNC while nothing else has run.
   std::uint32_t divisions_by_zero = 0;
+  bool operator==(const ProgramRegisters&) const = default;
 };
 
 // The registers as they are copied to the clipboard (the terminal's copy

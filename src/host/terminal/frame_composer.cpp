@@ -163,7 +163,7 @@ std::string FrameComposer::key_bar(std::string_view message, std::string_view ba
 // The legend on the rows below the key bar, where there are rows for all
 // of it; each row drawn only when its text changes.
 std::string FrameComposer::legend(std::span<const std::string> lines) {
-  if (lines.empty() || rows_ < pc_rows + 1 + static_cast<int>(lines.size())) return "";
+  if (!legend_fits(rows_, columns_, lines.size())) return "";
   legend_shown_.resize(lines.size());
   const int room = columns_ - 1;
   std::string out;

@@ -77,6 +77,12 @@ class FrameComposer {
 
   MessagePlace message_place() const;
   bool has_key_bar() const;
+  // Whether a terminal of this size shows a legend of `lines` rows: it has
+  // the key bar and a row for each line below it.
+  static bool legend_fits(int rows, int columns, std::size_t lines) {
+    return lines > 0 && columns >= min_columns &&
+           rows >= pc::video::rows + 1 + static_cast<int>(lines);
+  }
   const TerminalEncoder& encoder() const { return encoder_; }
 
  private:

@@ -122,6 +122,7 @@ class TerminalHost final : public pc::Host {
   // a slow link takes frames.
   bool frame_may_go() const { return !keys_keep_coming() || link_pace_.allows(ms_of(now_)); }
   void render(const pc::Machine& machine);
+  void update_legend();
   void wait_events(pc::Machine& machine, std::optional<Clock::time_point> until);
   void read_input(pc::Machine& machine);
   void handle_signals(const pc::Machine& machine);
@@ -147,6 +148,9 @@ class TerminalHost final : public pc::Host {
   Clock::time_point burst_until_{};
   LinkPace link_pace_;
   Pacer pacer_;
+  // The registers the legend given to the screen was made from; none: no
+  // legend made yet.
+  std::optional<ProgramRegisters> legend_registers_;
 };
 
 // Typed keys go into the BIOS buffer as soon as the host looks at the
@@ -233,13 +237,25 @@ void TerminalHost::render(const pc::Machine& machine) {
     screen_.set_context(said.context);
     if (!said.message.empty()) screen_.say(said.message);
   }
-  if (options_.legend && options_.registers) {
-    screen_.set_legend(legend_lines(options_.registers(), screen_.utf8()));
-  }
+  update_legend();
   const std::size_t bytes = screen_.show(machine.displayed_page(), machine.cursor(), now_);
   link_pace_.sent(ms_of(now_), bytes);
   last_render_ = now_;
   keys_since_render_ = false;
+}
+
+// The legend is made only where the terminal has the rows to show it, and
+// again only when the registers it is made from have changed: most frames
+// (and every frame on a terminal of 25 rows) build no text for it.
+void TerminalHost::update_legend() {
+  if (!options_.legend || !options_.registers ||
+      !screen_.legend_fits(static_cast<std::size_t>(legend_rows))) {
+    return;
+  }
+  ProgramRegisters now = options_.registers();
+  if (legend_registers_ == now) return;
+  screen_.set_legend(legend_lines(now, screen_.utf8()));
+  legend_registers_ = std::move(now);
 }
 
 // Sleeps in the kernel until input, a signal, room for owed output or

@@ -70,6 +70,11 @@ class TerminalScreen {
   // Lines for the rows below the key bar, where the terminal has them all
   // (the window's legend); none: those rows are left alone.
   void set_legend(std::vector<std::string> lines) { legend_ = std::move(lines); }
+  // Whether the terminal has the rows for a legend of `lines` lines now:
+  // where it has not, the legend need not be made.
+  bool legend_fits(std::size_t lines) const {
+    return FrameComposer::legend_fits(rows_, columns_, lines);
+  }
   // When what is said runs out: show() must be called again then.
   std::optional<HostMessage::Clock::time_point> message_deadline() const {
     return message_.deadline();

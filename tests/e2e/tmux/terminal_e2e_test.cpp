@@ -800,6 +800,27 @@ TEST_F(TerminalTest, TheLegendNamesTheWindowsColumnsBelowTheKeyBar) {
   EXPECT_EQ(row_text(pane, 28).substr(0, 7), "WORD #2");
 }
 
+// A terminal too short for the legend gets none made; once it grows, the
+// legend shows the registers as they are then, and follows them from there
+// (each line only when what it is made from has changed).
+TEST_F(TerminalTest, TheLegendAppearsWhenTheTerminalGrowsAndFollowsTheRegisters) {
+  Calbrix calbrix;
+  TmuxPane& pane = calbrix.pane();
+  ASSERT_TRUE(pane.wait_for_text("BASE:16"));
+  pane.send_keys({"4", "1", "4", "2", "4", "3", "4", "4", "Enter"});
+  ASSERT_TRUE(pane.wait_for_text("WORD #2"));
+  pane.resize(100, 30);
+  ASSERT_TRUE(TmuxPane::wait_until([&] {
+    return row_text(pane, 29).find("R1 [ABCD]") != std::string::npos;
+  })) << pane.capture();
+  EXPECT_EQ(row_text(pane, 28).substr(0, 7), "WORD #2");
+  pane.send_keys({"3", "5", "3", "6", "3", "7", "3", "8", "Enter"});
+  EXPECT_TRUE(TmuxPane::wait_until([&] {
+    return row_text(pane, 29).find("R1 [ABCD]  R2 [5678]") != std::string::npos;
+  })) << row_text(pane, 29);
+  EXPECT_EQ(row_text(pane, 28).substr(0, 7), "WORD #1");
+}
+
 // --keylog keeps the session's keys as a key script, written at every
 // wait: the script typed headless gives the screen the session shows.
 TEST_F(TerminalTest, AKeyLogTypesTheSessionAgainHeadless) {
