@@ -415,6 +415,41 @@ void TerminalEncoder::put_cells(std::string& out, std::span<const ScreenCell> ch
   }
 }
 
+// The changes one after another. A cell that continues where the cursor
+// stands, in the rendition in force, short of the right margin, is what
+// put_cell makes of it (its glyph, nothing before it): such runs, most of
+// a repaint and a register's digits, are taken here cell by cell without
+// the motions and renditions put_cell weighs.
+void TerminalEncoder::put_in_order(std::string& out, std::span<const ScreenCell> changes) {
+  std::array<char, 128> glyphs;
+  for (std::size_t i = 0; i < changes.size();) {
+    const ScreenCell& first = changes[i++];
+    put_cell(out, first.row, first.col, first.ch, first.attr);
+    std::size_t held = 0;
+    for (; i < changes.size(); ++i) {
+      const ScreenCell& c = changes[i];
+      if (c.row != cursor_row_ || c.col != cursor_col_ || c.col >= cell_columns_ ||
+          c.col >= columns_ - 1) {
+        break;
+      }
+      const Glyph& glyph = glyph_of(c.ch, c.attr);
+      Rendition want = renditions_[c.attr];
+      want.alternate = glyph.alternate ? 1 : 0;
+      if (!(want == current_)) break;
+      if (held + glyph.size > glyphs.size()) {
+        out.append(glyphs.data(), held);
+        held = 0;
+      }
+      std::copy_n(glyph.bytes.begin(), glyph.size,
+                  glyphs.begin() + static_cast<std::ptrdiff_t>(held));
+      held += glyph.size;
+      shown_.show(c);
+      ++cursor_col_;
+    }
+    if (held > 0) out.append(glyphs.data(), held);
+  }
+}
+
 // The changes of one row, in the cheaper of two orders: left to right; or
 // one pass along the row for each rendition (the one in force first), which
 // saves a colour change wherever renditions alternate (a 256-colour change
@@ -427,7 +462,7 @@ void TerminalEncoder::put_row(std::string& out, std::span<const ScreenCell> chan
   };
   const int row = changes.empty() ? -1 : changes.front().row;
   if (changes.size() < 3 || row < 0 || row >= FrontBuffer::rows) {
-    for (const ScreenCell& c : changes) put(out, c);
+    put_in_order(out, changes);
     return;
   }
   std::vector<Rendition>& renditions = row_renditions_;
@@ -449,7 +484,7 @@ void TerminalEncoder::put_row(std::string& out, std::span<const ScreenCell> chan
   const auto in_force = std::find(renditions.begin(), renditions.end(), current_);
   if (renditions.size() < 2 ||
       (grouped && (in_force == renditions.begin() || in_force == renditions.end()))) {
-    for (const ScreenCell& c : changes) put(out, c);
+    put_in_order(out, changes);
     return;
   }
   const int row_before = cursor_row_, col_before = cursor_col_;
@@ -460,7 +495,7 @@ void TerminalEncoder::put_row(std::string& out, std::span<const ScreenCell> chan
   const FrontBuffer::Row shown_before = shown_.row(row);
   std::string& in_order = row_in_order_;
   in_order.clear();
-  for (const ScreenCell& c : changes) put(in_order, c);
+  put_in_order(in_order, changes);
   const int row_after = cursor_row_, col_after = cursor_col_;
   const Rendition rendition_after = current_;
   const FrontBuffer::Row shown_after = shown_.row(row);
