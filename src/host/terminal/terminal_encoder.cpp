@@ -198,7 +198,7 @@ pc::CellStyle TerminalEncoder::style_of(std::uint8_t attribute) const {
 std::string_view TerminalEncoder::make_address(int row, int col) {
   static thread_local std::string elsewhere;
   elsewhere = caps_.cursor_address(row, col);
-  if (row < 0 || col < 0 || row >= pc::video::rows || col >= pc::video::columns ||
+  if (row < 0 || col < 0 || row >= kept_address_rows || col >= pc::video::columns ||
       elsewhere.size() > max_kept_address || address_pool_.size() > max_pool) {
     return elsewhere;
   }

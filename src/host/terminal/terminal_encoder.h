@@ -159,10 +159,11 @@ class TerminalEncoder {
   void switch_to(std::string& out, const Rendition& want);
   void reset_rendition(std::string& out, bool colors_follow = false);
   void set_cursor_mode(std::string& out, int mode);
-  // cup for a place, made once for each place of the PC's screen. The
-  // view lasts until the next address is made.
+  // cup for a place, made once for each place of the PC's screen and of
+  // the front end's rows below it (the key bar, the legend). The view
+  // lasts until the next address is made.
   std::string_view address(int row, int col) {
-    if (row >= 0 && col >= 0 && row < pc::video::rows && col < pc::video::columns) {
+    if (row >= 0 && col >= 0 && row < kept_address_rows && col < pc::video::columns) {
       const std::uint32_t kept =
           addresses_[static_cast<std::size_t>(row * pc::video::columns + col)];
       if (kept & 1) return {address_pool_.data() + (kept >> 9), (kept >> 1) & max_kept_address};
@@ -210,7 +211,8 @@ class TerminalEncoder {
   // 1-8) and whether it is made (bit 0). Small, so that the encoder's pages
   // are few to touch at start-up.
   static constexpr std::size_t max_kept_address = 0xFF, max_pool = 0x7FFFFF;
-  std::array<std::uint32_t, pc::video::rows * pc::video::columns> addresses_{};
+  static constexpr int kept_address_rows = pc::video::rows + 8;
+  std::array<std::uint32_t, kept_address_rows * pc::video::columns> addresses_{};
   std::string address_pool_;
   // cuf strings, made when first needed.
   std::array<Forward, pc::video::columns + 1> forwards_{};

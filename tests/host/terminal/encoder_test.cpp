@@ -304,6 +304,28 @@ TEST_P(WideTerminal, TextFarAlongTheRowIsReachedByOneCursorForward) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, WideTerminal, testing::Values(81, 207, 250, 1000, 65535));
 
+// The addresses made once and kept (the PC's rows and the front end's rows
+// below them) are each their own place's, the first time and every time
+// after, on the rows below as on the PC's and beyond them.
+TEST(TerminalEncoder, EveryPlaceIsReachedByItsOwnAddressAgainAndAgain) {
+  TerminalEncoder encoder(xterm(ColorDepth::xterm256), pc::Adapter::color, ColorDepth::xterm256);
+  constexpr int rows = 50, columns = 120;
+  encoder.set_size(rows, columns);
+  encoder.clear();
+  encoder.text(rows - 1, 3, "");  // the terminal's own colours in force from here
+  for (int pass = 0; pass < 2; ++pass) {
+    // Each text on another row than the one before: reached by its address.
+    for (int i = 0; i < rows; ++i) {
+      const int row = (i * 7) % rows;
+      for (const int col : {0, 1, 40, 78, 79, 80, 100}) {
+        ASSERT_EQ(encoder.text(row, col, "x"), cup(row, col) + "x")
+            << "pass " << pass << ", row " << row << ", column " << col;
+        encoder.text((row + 1) % rows, 5, "");
+      }
+    }
+  }
+}
+
 // A terminal that cannot move the cursor forward (no cuf, no cuf1) is
 // addressed back along a row: a carriage return alone would leave the
 // cursor at the row's start.
