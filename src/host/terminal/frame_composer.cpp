@@ -151,12 +151,14 @@ std::string FrameComposer::key_bar(std::string_view message, std::string_view ba
     bar_text_ = key_bar_text(room);
     bar_text_room_ = room;
   }
-  const std::string text = !message.empty() ? fit_text(message, room)
-                           : bar.empty()    ? bar_text_
-                                            : fit_text(bar, room);
+  const std::string_view wanted = !message.empty() ? message : bar.empty() ? bar_text_ : bar;
+  // A text shown whole is its own fit: most frames end here, cutting and
+  // copying nothing.
+  if (bar_shown_ == wanted) return "";
+  const std::string_view text = fit_text(wanted, room);
   if (bar_shown_ == text) return "";
   std::string out = row_text(pc_rows, text, room, bar_shown_.has_value());
-  bar_shown_ = text;
+  bar_shown_.emplace(text);
   return out;
 }
 
@@ -168,7 +170,8 @@ std::string FrameComposer::legend(std::span<const std::string> lines) {
   const int room = columns_ - 1;
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string text = fit_text(lines[i], room);
+    if (legend_shown_[i] == lines[i]) continue;  // shown whole already
+    const std::string_view text = fit_text(lines[i], room);
     if (legend_shown_[i] == text) continue;
     out += row_text(pc_rows + 1 + static_cast<int>(i), text, room, !legend_shown_[i].empty());
     legend_shown_[i] = text;
@@ -178,10 +181,10 @@ std::string FrameComposer::legend(std::span<const std::string> lines) {
 
 // The message over the PC's bottom row, the rest of the PC's row blank.
 std::string FrameComposer::hint_over_screen(std::string_view message) {
-  const std::string text = fit_text(message, pc_columns);
+  const std::string_view text = fit_text(message, pc_columns);
   if (hint_shown_ == text) return "";
   std::string out = row_text(bottom_row(), text, pc_columns, true);
-  hint_shown_ = text;
+  hint_shown_.emplace(text);
   return out;
 }
 

@@ -33,14 +33,14 @@ std::string key_bar_text(int columns) {
   return bar;
 }
 
-std::string fit_text(std::string_view text, int columns) {
+std::string_view fit_text(std::string_view text, int columns) {
   int count = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (!starts_character(text[i])) continue;
-    if (count == columns) return std::string(text.substr(0, i));
+    if (count == columns) return text.substr(0, i);
     ++count;
   }
-  return std::string(text);
+  return text;
 }
 
 std::string window_title(bool utf8) {

@@ -13,8 +13,9 @@ namespace host {
 // in order, two blanks apart; empty when not even the first fits.
 std::string key_bar_text(int columns);
 
-// `text` cut to at most `columns` characters (UTF-8 counted by character).
-std::string fit_text(std::string_view text, int columns);
+// `text` cut to at most `columns` characters (UTF-8 counted by character):
+// the start of `text` itself, no copy.
+std::string_view fit_text(std::string_view text, int columns);
 
 // The terminal's title while calbrix runs; `utf8` where the locale shows
 // more than ASCII.

@@ -90,6 +90,35 @@ TEST(FrameComposer, AFrameIsClearTitleKeyBarCellsInThatOrder) {
   EXPECT_EQ(c.compose({page, hidden, 26, 80, "the title", ""}), "");
 }
 
+// The key bar and the legend's rows are drawn when what they show changes,
+// and only then: a text cut at the margin is drawn again only when the
+// part shown changes, a text shown whole not at all.
+TEST(FrameComposer, TheBarAndTheLegendAreDrawnOnlyWhenWhatTheyShowChanges) {
+  FrameComposer c = composer(false);
+  const std::vector<std::uint8_t> page = page_with(0, "");
+  const std::string long_text(100, 'a');
+  const std::string cut(79, 'a');
+  std::vector<std::string> legend = {"one", "two", long_text + "x", "four"};
+  const auto frame = [&](std::string_view bar) {
+    return c.compose({page, hidden, 30, 80, "t", "", bar, legend});
+  };
+  const std::string first = frame("the context");
+  EXPECT_NE(first.find(cup(25, 0) + "the context" + el), std::string::npos) << first;
+  EXPECT_NE(first.find(cup(28, 0) + cut + el), std::string::npos) << first;
+  EXPECT_EQ(frame("the context"), "");
+  // Past the margin, the texts change where nothing of them shows.
+  legend[2] = long_text + "y";
+  EXPECT_EQ(frame(long_text), cup(25, 0) + cut + el);
+  EXPECT_EQ(frame(long_text + "z"), "");
+  // The part shown of a text given as it shows already is the same.
+  legend[2] = cut;
+  EXPECT_EQ(frame(cut), "");
+  legend[3] = "4";
+  EXPECT_EQ(frame(cut), cup(29, 0) + "4" + el);
+  EXPECT_EQ(frame(""),
+            cup(25, 0) + "F1 Help  Shift-F1 Quit  Esc 1..0 = F1..F10  Esc s 1 = Shift-F1" + el);
+}
+
 struct PlaceCase {
   int rows;
   bool title;
