@@ -28,9 +28,9 @@ class Line {
 };
 
 // A register's four bytes, the high one first, as the PC's characters
-// (code page 437 glyphs; in ASCII, a dot for every byte beyond it).
-std::string bytes_of(std::uint32_t value, bool utf8) {
-  std::string out;
+// (code page 437 glyphs; in ASCII, a dot for every byte beyond it),
+// appended to `out`.
+void append_bytes(std::string& out, std::uint32_t value, bool utf8) {
   for (int shift = 24; shift >= 0; shift -= 8) {
     const auto byte = static_cast<std::uint8_t>(value >> shift);
     if (utf8) {
@@ -39,13 +39,10 @@ std::string bytes_of(std::uint32_t value, bool utf8) {
       out += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
     }
   }
-  return out;
 }
 
-}  // namespace
-
-std::vector<std::string> legend_lines(const ProgramRegisters& registers, bool utf8) {
-  std::vector<std::string> lines;
+// The lines that name the columns: the same whatever the registers hold.
+std::string bits_line() {
   Line bits;
   bits.put(0, "rows 1-3, R1 R2 R3:");
   bits.put(binary_col - 4, "BIN");
@@ -53,24 +50,40 @@ std::vector<std::string> legend_lines(const ProgramRegisters& registers, bool ut
     bits.put(binary_col + 31 - bit, std::to_string(bit));
   }
   bits.put(hex_col, "HEX");
-  lines.push_back(bits.take());
+  return bits.take();
+}
 
+std::string decimal_line() {
   Line decimal;
   decimal.put(0, "rows 5-7, R1 R2 R3:");
   decimal.put(signed_col, "SDEC");
   decimal.put(unsigned_col, "UDEC");
   decimal.put(octal_col, "OCT");
-  lines.push_back(decimal.take());
+  return decimal.take();
+}
+
+}  // namespace
+
+std::vector<std::string> legend_lines(const ProgramRegisters& registers, bool utf8) {
+  // Made once: a terminal asks for the legend at every change of a register.
+  static const std::string bits = bits_line(), decimal = decimal_line();
+  std::vector<std::string> lines;
+  lines.reserve(legend_rows);
+  lines.push_back(bits);
+  lines.push_back(decimal);
 
   const std::string word = registers.word == "2" ? "2" : "1";
   lines.push_back("WORD #" + word + ": R" + word +
                   " is the current word; the next number and one-register keys go there");
 
-  std::string chars = "bytes as characters:";
+  std::string& chars = lines.emplace_back("bytes as characters:");
   for (int r = 0; r < 3; ++r) {
-    chars += "  R" + std::to_string(r + 1) + " [" + bytes_of(registers.registers[r], utf8) + "]";
+    chars += "  R";
+    chars += static_cast<char>('1' + r);
+    chars += " [";
+    append_bytes(chars, registers.registers[r], utf8);
+    chars += ']';
   }
-  lines.push_back(chars);
   return lines;
 }
 
