@@ -266,7 +266,7 @@ EMSCRIPTEN_KEEPALIVE const char* calbrix_companion() {
   companion_text.clear();
   if (machine && !machine->exited()) {
     const host::Companion::Said said = companion.look(app::program_activity());
-    companion_text = said.context + "\n" + said.message;
+    companion_text = std::string(said.context) + "\n" + said.message;
   }
   return companion_text.c_str();
 }

@@ -45,12 +45,14 @@ bool is_function_key(std::uint16_t key) {
 
 }  // namespace
 
+Companion::Companion(bool utf8)
+    : entering_(std::string("Enter ends the number") + (utf8 ? " \u00B7 " : " - ") + "Backspace") {}
+
 Companion::Said Companion::look(const ProgramActivity& now) {
-  const char* dot = utf8_ ? " \u00B7 " : " - ";
   Said said;
   switch (now.doing) {
     case Doing::entering:
-      said.context = std::string("Enter ends the number") + dot + "Backspace";
+      said.context = entering_;
       break;
     case Doing::capturing:
       said.context = "any key: its BIOS code";

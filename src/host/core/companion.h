@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -29,21 +30,23 @@ class Companion {
  public:
   struct Said {
     // What is true now, to stand in the front end's place for it while it
-    // lasts; empty for the usual (the keys to know).
-    std::string context;
+    // lasts; empty for the usual (the keys to know). It lasts as long as
+    // the companion.
+    std::string_view context;
     // What has just happened, to be said for a while; empty for nothing.
     std::string message;
   };
 
   // `utf8`: the texts may use characters beyond ASCII (a middle dot).
-  explicit Companion(bool utf8 = true) : utf8_(utf8) {}
+  explicit Companion(bool utf8 = true);
 
   // What to say for the activity now, against the one seen last.
   Said look(const ProgramActivity& now);
 
  private:
-  bool utf8_;
   ProgramActivity last_;
+  // The texts of what is true, made once: a front end looks at every frame.
+  std::string entering_;
 };
 
 }  // namespace host
