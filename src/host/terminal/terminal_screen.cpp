@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "host/printable_text.h"
 #include "host/terminal/key_bar.h"
@@ -65,9 +66,12 @@ ColorDepth choose_depth(const ScreenOptions& options) {
 
 TerminalCapabilities capabilities(ColorDepth depth) {
   TerminalCapabilities caps;
-  caps.cursor_address = [](int row, int col) { return terminfo_string("cup", row, col); };
-  if (!terminfo_string("cuf", 1, 0).empty()) {
-    caps.cursor_forward = [](int n) { return terminfo_string("cuf", n, 0); };
+  // Each made once per place or distance, the first frame's hundreds of
+  // them included: looked up and checked once.
+  caps.cursor_address = terminfo_parameterized("cup");
+  if (!caps.cursor_address) caps.cursor_address = [](int, int) { return std::string(); };
+  if (auto cuf = terminfo_parameterized("cuf"); cuf && !cuf(1, 0).empty()) {
+    caps.cursor_forward = [cuf = std::move(cuf)](int n) { return cuf(n, 0); };
   }
   caps.cursor_forward1 = terminfo_string("cuf1");
   caps.carriage_return = terminfo_string("cr");
@@ -78,14 +82,13 @@ TerminalCapabilities capabilities(ColorDepth depth) {
   caps.blink = terminfo_string("blink");
   caps.underline = terminfo_string("smul");
   caps.reverse = terminfo_string("rev");
-  if (depth != ColorDepth::none) {
+  const auto setaf = terminfo_parameterized("setaf"), setab = terminfo_parameterized("setab");
+  if (depth != ColorDepth::none && setaf && setab) {
     for (int i = 0; i < 16; ++i) {
-      caps.foreground[static_cast<std::size_t>(i)] =
-          terminfo_string("setaf", terminal_color(i, depth), 0);
+      caps.foreground[static_cast<std::size_t>(i)] = setaf(terminal_color(i, depth), 0);
     }
     for (int i = 0; i < background_colors; ++i) {
-      caps.background[static_cast<std::size_t>(i)] =
-          terminfo_string("setab", terminal_color(i, depth), 0);
+      caps.background[static_cast<std::size_t>(i)] = setab(terminal_color(i, depth), 0);
     }
   }
   caps.enter_alternate_chars = terminfo_string("smacs");

@@ -3,7 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 // term.h defines a macro for every capability name (lines, columns, bell...),
 // so it is included here only, where nothing else is.
@@ -45,6 +51,8 @@ std::string without_delays(std::string_view str) {
 std::string expanded(const char* str) {
   std::string out;
   if (!str) return out;
+  // Delays are all that tputs acts on: a string without one is itself.
+  if (!std::strstr(str, "$<")) return str;
   if (tigetflag("npc") > 0) return without_delays(str);
   output_target = &out;
   tputs(str, 1, append_output);
@@ -73,6 +81,76 @@ bool is_variable(char c) {
 bool is_conversion(char c) {
   return c == 'd' || c == 'o' || c == 'x' || c == 'X' || c == 's' || c == 'c';
 }
+
+// A format of two parameters that holds nothing but characters and the
+// parameters in decimal (%p1 %p2 %d, %i counting them from one, %%), as
+// most cup and cuf strings are: its pieces, so that a string is made
+// without tiparm's interpreter and printf. Nothing for any other format
+// (delays, conditions, arithmetic, characters of a value...).
+class DecimalFormat {
+ public:
+  static std::optional<DecimalFormat> of(std::string_view format) {
+    DecimalFormat made;
+    std::string text;
+    std::array<int, 3> added{};              // what %i has added to each parameter so far
+    std::vector<std::pair<int, int>> stack;  // a parameter, and what it had then
+    for (std::size_t i = 0; i < format.size(); ++i) {
+      if (format[i] != '%') {
+        text += format[i];
+        continue;
+      }
+      if (++i == format.size()) return std::nullopt;
+      switch (format[i]) {
+        case '%':
+          text += '%';
+          break;
+        case 'i':
+          ++added[1];
+          ++added[2];
+          break;
+        case 'p': {
+          if (i + 1 == format.size() || (format[i + 1] != '1' && format[i + 1] != '2')) {
+            return std::nullopt;
+          }
+          const int parameter = format[++i] - '0';
+          stack.emplace_back(parameter, added[static_cast<std::size_t>(parameter)]);
+          break;
+        }
+        case 'd':
+          if (stack.empty()) return std::nullopt;
+          made.pieces_.push_back({std::move(text), stack.back().first, stack.back().second});
+          stack.pop_back();
+          text.clear();
+          break;
+        default:
+          return std::nullopt;
+      }
+    }
+    made.pieces_.push_back({std::move(text), 0, 0});
+    return made;
+  }
+
+  std::string operator()(int p1, int p2) const {
+    std::string out;
+    for (const Piece& piece : pieces_) {
+      out += piece.text;
+      if (piece.parameter == 0) continue;
+      std::array<char, 16> digits{};
+      const int value = (piece.parameter == 1 ? p1 : p2) + piece.added;
+      char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+      out.append(digits.data(), end);
+    }
+    return out;
+  }
+
+ private:
+  struct Piece {
+    std::string text;   // what comes before the number
+    int parameter = 0;  // 1 or 2; 0 for none: the text that ends the string
+    int added = 0;
+  };
+  std::vector<Piece> pieces_;
+};
 
 }  // namespace
 
@@ -163,6 +241,24 @@ std::string terminfo_string(const char* capname, int p1, int p2) {
   const char* str = capability(capname);
   if (!str || !format_fault(str).empty()) return {};
   return expanded(tiparm(str, p1, p2, 0, 0, 0, 0, 0, 0, 0));
+}
+
+std::function<std::string(int, int)> terminfo_parameterized(const char* capname) {
+  const char* str = capability(capname);
+  if (!str || !format_fault(str).empty()) return {};
+  const auto by_tiparm = [str](int p1, int p2) {
+    return expanded(tiparm(str, p1, p2, 0, 0, 0, 0, 0, 0, 0));
+  };
+  // Taken only where it makes what tiparm makes, at places that change the
+  // number of digits.
+  std::optional<DecimalFormat> decimal = DecimalFormat::of(str);
+  constexpr std::array<std::pair<int, int>, 5> checks = {
+      {{0, 0}, {8, 9}, {9, 99}, {24, 79}, {99, 998}}};
+  for (const auto& [p1, p2] : checks) {
+    if (decimal && (*decimal)(p1, p2) != by_tiparm(p1, p2)) decimal.reset();
+  }
+  if (decimal) return *decimal;
+  return by_tiparm;
 }
 
 std::string terminfo_format_fault(const char* capname) {

@@ -2,6 +2,7 @@
 // its capabilities read from it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,13 @@ std::string terminfo_string(const char* capname);
 // The same with two parameters applied (cup: row, column); empty too where
 // the capability cannot take them (terminfo_format_fault).
 std::string terminfo_string(const char* capname, int p1, int p2);
+// A capability with two parameters looked up and checked once, for strings
+// made again and again (cup at every new place): what gives the same bytes
+// as terminfo_string(capname, p1, p2), or nothing where the terminal lacks
+// the capability or its format cannot take numbers. A format of characters and decimal parameters
+// alone is applied without tiparm. It holds on to the entry: call it only while the entry is
+// loaded.
+std::function<std::string(int p1, int p2)> terminfo_parameterized(const char* capname);
 // Why the capability cannot be given numbers (format_fault); empty when it
 // can, or the terminal has none.
 std::string terminfo_format_fault(const char* capname);

@@ -149,4 +149,37 @@ TEST_F(CraftedEntryTest, AFormatUsingMoreParametersReadsZeros) {
   EXPECT_EQ(host::terminfo_string("cup", 3, 4), "\x1b[3;4;0;0H");
 }
 
+TEST_F(CraftedEntryTest, ParameterizedStringsAreTheOnesMadeEachTime) {
+  struct Case {
+    const char* name;
+    const char* changes;  // as terminfo's source writes them
+  };
+  // Decimal formats (a second %i counts twice, %% is a percent sign, a
+  // parameter may come twice or not at all), and formats made by tiparm:
+  // a delay, a conditional, a field width, characters of the values.
+  for (const Case& c : {Case{"decimal", "cup=\\E[%i%p1%d;%p2%dH, cuf=\\E[%p1%dC,"},
+                        Case{"twice", "cup=\\E[%i%i%p2%d;%p1%d;%p2%d%%H, cuf=%p1%d%p1%dx,"},
+                        Case{"none", "cup=\\E[H, cuf=\\E[%p2%dC,"},
+                        Case{"delay", "cup=\\E[%i%p1%d;%p2%dH$<5>, cuf=\\E[%p1%dC$<2>,"},
+                        Case{"conditional", "cup=\\E[%?%p1%{9}%>%t%p1%d%;;%p2%dH,"},
+                        Case{"width", "cup=\\E[%p1%3d;%p2%02dH, cuf=\\E[%p1%:-4dC,"},
+                        Case{"characters", "cup=\\EY%p1%' '%+%c%p2%' '%+%c,"}}) {
+    SCOPED_TRACE(c.name);
+    load(std::string("crafted-") + c.name, c.changes);
+    for (const char* capname : {"cup", "cuf"}) {
+      const auto made = host::terminfo_parameterized(capname);
+      ASSERT_TRUE(made) << capname;
+      for (int p1 = 0; p1 < 200; ++p1) {
+        for (int p2 : {0, 1, 9, 10, 79, 99, 100, 1000}) {
+          ASSERT_EQ(made(p1, p2), host::terminfo_string(capname, p1, p2))
+              << capname << " " << p1 << ", " << p2;
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(host::terminfo_parameterized("no-such-capability"));
+  load("crafted-string", "cup=\\E[%i%p1%s;%p2%dH,");
+  EXPECT_FALSE(host::terminfo_parameterized("cup"));
+}
+
 }  // namespace
