@@ -154,6 +154,16 @@ void raise_default(int sig) noexcept {
   ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
 }
 
+SignalsHeld::SignalsHeld() {
+  sigset_t all;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &before_);
+}
+
+SignalsHeld::~SignalsHeld() {
+  ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
+
 struct sigaction handler_action(void (*handler)(int, siginfo_t*, void*), int sig, int flags) {
   struct sigaction action {};
   action.sa_sigaction = handler;

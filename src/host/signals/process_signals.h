@@ -32,6 +32,21 @@ void say_crash(int sig, const siginfo_t* info) noexcept;
 // signal held meanwhile), so that the status is the signal's as before.
 void raise_default(int sig) noexcept;
 
+// Every signal held back while it lives: handlers put in place one
+// signal at a time, each in one call that also reads the action before it,
+// so that a signal that comes meanwhile waits and meets whatever is in
+// place at the end (one whose ignoring is put back is dropped, as before).
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
 // The flags and mask every handler of calbrix is installed with: on the
 // alternate stack, every other signal held while it runs (none interrupts
 // its writes), `sig` itself too unless `flags` has SA_NODEFER.

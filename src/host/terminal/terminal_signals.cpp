@@ -199,15 +199,19 @@ struct SavedAction {
 };
 std::array<SavedAction, NSIG> saved_actions{};
 
-void set_handler(int sig, void (*handler)(int, siginfo_t*, void*)) {
-  const struct sigaction action = process_signals::handler_action(handler, sig, 0);
-  sigaction(sig, &action, nullptr);
+struct sigaction handling(int sig, void (*handler)(int, siginfo_t*, void*)) {
+  return process_signals::handler_action(handler, sig, 0);
 }
 
-void ignore(int sig) {
+struct sigaction ignoring() {
   struct sigaction action {};
   action.sa_handler = SIG_IGN;
   sigemptyset(&action.sa_mask);
+  return action;
+}
+
+void set_handler(int sig, void (*handler)(int, siginfo_t*, void*)) {
+  const struct sigaction action = handling(sig, handler);
   sigaction(sig, &action, nullptr);
 }
 
@@ -234,27 +238,25 @@ bool install() {
   resize_noted = 0;
   stop_noted = 0;
   continued_noted = 0;
+  const process_signals::SignalsHeld held;
   for (int sig = 1; sig < NSIG; ++sig) {
     const Kind kind = kind_of(sig);
     if (kind == Kind::left && sig != SIGPIPE) continue;
     SavedAction& saved = saved_actions[static_cast<std::size_t>(sig)];
+    const struct sigaction action = sig == SIGPIPE        ? ignoring()
+                                    : kind == Kind::crash ? handling(sig, on_crash)
+                                                          : handling(sig, on_noted_signal);
     // The C library's own signals refuse a handler.
-    if (sigaction(sig, nullptr, &saved.action) != 0) continue;
+    if (sigaction(sig, &action, &saved.action) != 0) continue;
     // Ignored by whoever started calbrix (nohup, a shell's background job):
     // left so, apart from the resize, continuing and the watchdog's signal.
     if (saved.action.sa_handler == SIG_IGN && kind == Kind::noted && sig != SIGWINCH &&
         sig != SIGCONT && sig != watchdog_signal) {
+      sigaction(sig, &saved.action, nullptr);
       continue;
     }
     saved.saved = true;
     if (sig == watchdog_signal) watchdog_signal_ignored = saved.action.sa_handler == SIG_IGN;
-    if (sig == SIGPIPE) {
-      ignore(sig);
-    } else if (kind == Kind::crash) {
-      set_handler(sig, on_crash);
-    } else {
-      set_handler(sig, on_noted_signal);
-    }
   }
   return true;
 }

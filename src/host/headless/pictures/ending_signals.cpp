@@ -19,13 +19,16 @@ void on_ending_signal(int sig, siginfo_t* info, void*) {
 
 void remove_unfinished_pictures_on_ending_signals() {
   process_signals::use_alternate_stack();
+  const process_signals::SignalsHeld held;
   for (int sig = 1; sig < NSIG; ++sig) {
     if (!process_signals::ends_by_default(sig) || sig == SIGKILL) continue;
-    struct sigaction old {};
-    // The C library's own signals refuse a handler.
-    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
     const struct sigaction action = process_signals::handler_action(on_ending_signal, sig, 0);
-    sigaction(sig, &action, nullptr);
+    struct sigaction old {};
+    // The C library's own signals refuse a handler; one ignored from the
+    // start stays ignored.
+    if (sigaction(sig, &action, &old) == 0 && old.sa_handler == SIG_IGN) {
+      sigaction(sig, &old, nullptr);
+    }
   }
 }
 
