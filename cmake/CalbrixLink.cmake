@@ -26,6 +26,22 @@ if(CALBRIX_LTO AND CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT EMSCRIPTEN AND NO
   endif()
 endif()
 
+# The functions a terminal session runs are placed together before the rest
+# of the code (cmake/start_path.ld, written by scripts/link-order): the
+# kernel maps a binary's pages in the 64 KiB around each page used, so the
+# start-up's code scattered among the rest made nearly all of the binary's
+# code resident (BENCHMARKS.md: Link). Each function in a section of its
+# own, so that the linker can place it; GNU ld and gold take the script.
+option(CALBRIX_START_PATH_ORDER "Place the code a terminal session runs together" ON)
+set(calbrix_start_path_script "${CMAKE_CURRENT_LIST_DIR}/start_path.ld")
+if(CALBRIX_START_PATH_ORDER AND NOT EMSCRIPTEN AND NOT CALBRIX_SANITIZE AND
+   CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Release")
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_LINK_OPTIONS "-Wl,-T,${calbrix_start_path_script}")
+  check_cxx_source_compiles("int main() { return 0; }" CALBRIX_LINKER_TAKES_START_PATH)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+endif()
+
 function(calbrix_link_options target)
   if(EMSCRIPTEN OR CALBRIX_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     return()
@@ -33,5 +49,10 @@ function(calbrix_link_options target)
   target_link_options(${target} PRIVATE LINKER:--gc-sections)
   if(CALBRIX_STATIC_CXX_RUNTIME)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+  if(CALBRIX_START_PATH_ORDER AND CALBRIX_LINKER_TAKES_START_PATH)
+    target_link_options(${target} PRIVATE -ffunction-sections
+                        "-Wl,-T,${calbrix_start_path_script}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${calbrix_start_path_script}")
   endif()
 endfunction()
