@@ -27,6 +27,10 @@ int append_output(int c) {
   return c;
 }
 
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 // The string without its delays ($<5>, $<100/>, $<2*>).
 std::string without_delays(std::string_view str) {
   std::string out;
@@ -51,8 +55,9 @@ std::string without_delays(std::string_view str) {
 std::string expanded(const char* str) {
   std::string out;
   if (!str) return out;
-  // Delays are all that tputs acts on: a string without one is itself.
-  if (!std::strstr(str, "$<")) return str;
+  // Delays are all that tputs acts on ($<5>, and leading digits where
+  // ncurses was built for BSD's padding): a string without one is itself.
+  if (!std::strstr(str, "$<") && !is_digit(str[0])) return str;
   if (tigetflag("npc") > 0) return without_delays(str);
   output_target = &out;
   tputs(str, 1, append_output);
@@ -66,10 +71,6 @@ const char* capability(const char* capname) {
   // (char*)-1 marks a name that is no string capability.
   if (str == reinterpret_cast<char*>(-1)) return nullptr;
   return str;
-}
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 bool is_variable(char c) {
