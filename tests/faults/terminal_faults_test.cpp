@@ -314,6 +314,22 @@ TEST_F(TerminalFaults, SigxfszIsIgnored) {
   expect_terminal_given_back();
 }
 
+// A signal ignored by whoever started calbrix (nohup, a shell's trap) stays
+// ignored, though its handler is put in place and taken back again at the
+// start; one not ignored still ends it in order.
+TEST_F(TerminalFaults, ASignalIgnoredAtTheStartStaysIgnored) {
+  pty::PtyOptions options;
+  spawn({"/bin/sh", "-c", "trap '' USR1; exec \"$0\" --turbo", calbrix_path()}, options);
+  if (IsSkipped()) return;
+  ASSERT_TRUE(session_->read_until_contains(status_label, wait_time)) << session_->output();
+  settle();
+  ASSERT_TRUE(session_->send_signal(SIGUSR1));
+  EXPECT_TRUE(answered(f5_key, "INC")) << "F5 was not answered after SIGUSR1";
+  ASSERT_TRUE(session_->send_signal(SIGUSR2));
+  expect_exit(wait_exit(), 128 + SIGUSR2);
+  expect_terminal_given_back();
+}
+
 // 200 resizes in a second, through sizes too small for the PC's screen and
 // back; then the panel answers a key and quits in order.
 TEST_F(TerminalFaults, AStormOfResizesLeavesItWorking) {
