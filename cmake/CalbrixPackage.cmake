@@ -78,8 +78,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # calbrix opens libpng and giflib itself when it first writes a picture
-# (src/picture/on_demand), so dpkg-shlibdeps does not see them: the same
-# dependencies as it gives for them when they are linked.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgif7 (>= 5.1), libpng16-16 (>= 1.6.2-1)")
+# (src/picture/on_demand), and libtinfo while it reads the terminal's
+# description (src/host/terminal/terminfo.cpp), so dpkg-shlibdeps does not
+# see them: the same dependencies as it gives for them when they are linked.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgif7 (>= 5.1), libpng16-16 (>= 1.6.2-1), libtinfo6 (>= 6)")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)

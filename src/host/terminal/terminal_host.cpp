@@ -30,6 +30,7 @@
 #include "host/terminal/terminal_input.h"
 #include "host/terminal/terminal_screen.h"
 #include "host/terminal/terminal_signals.h"
+#include "host/terminal/terminfo.h"
 #include "host/terminal/user_locale.h"
 #include "pc/bios_data_area.h"
 #include "pc/keyboard_codes.h"
@@ -404,6 +405,8 @@ int run_terminal(const TerminalOptions& options,
   const char* term = std::getenv("TERM");
   TerminalHost host(*screen, options, family_for_term(term ? term : ""),
                     screen->terminfo_key_sequences());
+  // Every string calbrix writes is made: libtinfo's pages need not stay.
+  terminfo_let_go();
 
   pc::Machine machine(options.adapter, &host);
   host.attach(&machine);

@@ -157,6 +157,11 @@ TerminalScreen::TerminalScreen(const ScreenOptions& options, ColorDepth depth,
   }
   bell_ = terminfo_string("bel");
   if (bell_.empty()) bell_ = terminfo_string("flash");
+  normal_look_ = terminfo_string("rmacs") + terminfo_string("sgr0") + terminfo_string("op") +
+                 terminfo_string("cnorm");
+  cursor_address_ = terminfo_parameterized("cup");
+  if (terminfo_number("lines") > 0) terminfo_rows_ = terminfo_number("lines");
+  if (terminfo_number("cols") > 0) terminfo_columns_ = terminfo_number("cols");
   utf8_ = locale_is_utf8();
   title_ = window_title(utf8_);
 }
@@ -175,6 +180,11 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(const ScreenOptions& option
   const TerminfoLoad loaded = terminfo_load();
   if (loaded == TerminfoLoad::too_many_open_files) {
     error = "cannot read the terminal's description (terminfo): too many open files";
+    return nullptr;
+  }
+  if (loaded == TerminfoLoad::no_library) {
+    error = "cannot read the terminal's description: " + std::string(terminfo_library_name()) +
+            " cannot be opened (Debian: libtinfo6)" + std::string(headless_hint);
     return nullptr;
   }
   if (loaded != TerminfoLoad::loaded) {
@@ -302,8 +312,8 @@ void TerminalScreen::read_size() {
     rows_ = size.ws_row;
     columns_ = size.ws_col;
   } else {
-    rows_ = terminfo_number("lines") > 0 ? terminfo_number("lines") : 24;
-    columns_ = terminfo_number("cols") > 0 ? terminfo_number("cols") : 80;
+    rows_ = terminfo_rows_;
+    columns_ = terminfo_columns_;
   }
   if (recording_) recording_->size(columns_, rows_);
 }
@@ -312,11 +322,8 @@ void TerminalScreen::read_size() {
 // on the last row (where a terminal without an alternate screen goes on),
 // the keypad, bracketed paste and screen modes left, the title from before.
 std::string TerminalScreen::give_back_bytes() const {
-  std::string out = terminfo_string("rmacs");
-  out += terminfo_string("sgr0");
-  out += terminfo_string("op");
-  out += terminfo_string("cnorm");
-  out += terminfo_string("cup", std::max(0, rows_ - 1), 0);
+  std::string out = normal_look_;
+  if (cursor_address_) out += cursor_address_(std::max(0, rows_ - 1), 0);
   out += keypad_off_;
   out += paste_off_;
   out += exit_screen_;

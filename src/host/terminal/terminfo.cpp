@@ -1,5 +1,6 @@
 #include "host/terminal/terminfo.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,6 +8,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -16,9 +19,53 @@
 #include <curses.h>
 #include <term.h>
 
+#include "picture/on_demand/shared_library.h"
+
 namespace host {
 
 namespace {
+
+// libtinfo, opened for the terminal's description and closed again once
+// calbrix has made from it every string it writes (terminfo_let_go): its
+// 200 KiB of pages are no longer resident while calbrix runs. The library
+// this build was compiled against.
+#define CALBRIX_STRING(x) #x
+#define CALBRIX_TINFO(major) "libtinfo.so." CALBRIX_STRING(major)
+constexpr char tinfo_soname[] = CALBRIX_TINFO(NCURSES_VERSION_MAJOR);
+
+constexpr const char* tinfo_names[] = {"setupterm", "del_curterm", "tigetstr", "tigetflag",
+                                       "tigetnum",  "tiparm",      "tputs",    "cur_term"};
+struct Tinfo {
+  decltype(&::setupterm) setupterm;
+  decltype(&::del_curterm) del_curterm;
+  decltype(&::tigetstr) tigetstr;
+  decltype(&::tigetflag) tigetflag;
+  decltype(&::tigetnum) tigetnum;
+  decltype(&::tiparm) tiparm;
+  decltype(&::tputs) tputs;
+  TERMINAL** cur_term;
+};
+static_assert(sizeof(Tinfo) == sizeof(void*) * std::size(tinfo_names));
+
+void* tinfo_library = nullptr;
+Tinfo tinfo{};
+// Held by each function of terminfo_parameterized that calls tiparm at each
+// use: while one is held beside this one, the library stays open.
+std::shared_ptr<const int> tiparm_users = std::make_shared<const int>(0);
+
+// The entry in use, or nullptr: none loaded, or the library let go.
+TERMINAL* current_entry() {
+  return tinfo_library ? *tinfo.cur_term : nullptr;
+}
+
+void close_tinfo() {
+  if (!tinfo_library) return;
+  // The entry in use stops being current as it is freed.
+  if (TERMINAL* entry = *tinfo.cur_term) tinfo.del_curterm(entry);
+  dlclose(tinfo_library);
+  tinfo_library = nullptr;
+  tinfo = {};
+}
 
 std::string* output_target = nullptr;
 
@@ -58,16 +105,16 @@ std::string expanded(const char* str) {
   // Delays are all that tputs acts on ($<5>, and leading digits where
   // ncurses was built for BSD's padding): a string without one is itself.
   if (!std::strstr(str, "$<") && !is_digit(str[0])) return str;
-  if (tigetflag("npc") > 0) return without_delays(str);
+  if (tinfo.tigetflag("npc") > 0) return without_delays(str);
   output_target = &out;
-  tputs(str, 1, append_output);
+  tinfo.tputs(str, 1, append_output);
   output_target = nullptr;
   return out;
 }
 
 const char* capability(const char* capname) {
-  if (!cur_term) return nullptr;
-  char* str = tigetstr(capname);
+  if (!current_entry()) return nullptr;
+  char* str = tinfo.tigetstr(capname);
   // (char*)-1 marks a name that is no string capability.
   if (str == reinterpret_cast<char*>(-1)) return nullptr;
   return str;
@@ -209,10 +256,22 @@ std::string format_fault(std::string_view format) {
 }
 
 TerminfoLoad terminfo_load() {
+  if (!tinfo_library) {
+    tinfo_library = picture::on_demand::open_library(tinfo_soname, tinfo_names,
+                                                     reinterpret_cast<void**>(&tinfo),
+                                                     static_cast<int>(std::size(tinfo_names)));
+    if (!tinfo_library) {
+      tinfo = {};
+      return errno == EMFILE || errno == ENFILE ? TerminfoLoad::too_many_open_files
+                                                : TerminfoLoad::no_library;
+    }
+  }
   int status = 0;
   errno = 0;
   // With a status to fill in, a failure is reported rather than printed.
-  if (setupterm(nullptr, STDOUT_FILENO, &status) == OK && status == 1) return TerminfoLoad::loaded;
+  if (tinfo.setupterm(nullptr, STDOUT_FILENO, &status) == OK && status == 1) {
+    return TerminfoLoad::loaded;
+  }
   // terminfo says "not found" also when it could not open the entry for
   // want of a descriptor; a descriptor that cannot be had now tells.
   const bool no_descriptor = [] {
@@ -228,8 +287,15 @@ TerminfoLoad terminfo_load() {
 }
 
 void terminfo_unload() {
-  // The entry in use stops being current as it is freed.
-  if (cur_term) del_curterm(cur_term);
+  close_tinfo();
+}
+
+void terminfo_let_go() {
+  if (tiparm_users.use_count() == 1) close_tinfo();
+}
+
+const char* terminfo_library_name() {
+  return tinfo_soname;
 }
 
 std::string terminfo_string(const char* capname) {
@@ -241,14 +307,14 @@ std::string terminfo_string(const char* capname) {
 std::string terminfo_string(const char* capname, int p1, int p2) {
   const char* str = capability(capname);
   if (!str || !format_fault(str).empty()) return {};
-  return expanded(tiparm(str, p1, p2, 0, 0, 0, 0, 0, 0, 0));
+  return expanded(tinfo.tiparm(str, p1, p2, 0, 0, 0, 0, 0, 0, 0));
 }
 
 std::function<std::string(int, int)> terminfo_parameterized(const char* capname) {
   const char* str = capability(capname);
   if (!str || !format_fault(str).empty()) return {};
-  const auto by_tiparm = [str](int p1, int p2) {
-    return expanded(tiparm(str, p1, p2, 0, 0, 0, 0, 0, 0, 0));
+  const auto by_tiparm = [str, user = tiparm_users](int p1, int p2) {
+    return expanded(tinfo.tiparm(str, p1, p2, 0, 0, 0, 0, 0, 0, 0));
   };
   // Taken only where it makes what tiparm makes, at places that change the
   // number of digits.
@@ -268,12 +334,12 @@ std::string terminfo_format_fault(const char* capname) {
 }
 
 bool terminfo_flag(const char* capname) {
-  return cur_term && tigetflag(capname) > 0;
+  return current_entry() && tinfo.tigetflag(capname) > 0;
 }
 
 int terminfo_number(const char* capname) {
-  if (!cur_term) return -1;
-  const int n = tigetnum(capname);
+  if (!current_entry()) return -1;
+  const int n = tinfo.tigetnum(capname);
   return n >= 0 ? n : -1;
 }
 

@@ -12,12 +12,20 @@ namespace host {
 // written to the terminal.
 enum class TerminfoLoad {
   loaded,
-  unknown_type,        // terminfo does not know the type
-  too_many_open_files  // its entry could not be opened: no descriptor left
+  unknown_type,         // terminfo does not know the type
+  too_many_open_files,  // its entry could not be opened: no descriptor left
+  no_library            // libtinfo could not be opened (terminfo_library_name)
 };
 TerminfoLoad terminfo_load();
-// Frees the entry.
+// Frees the entry and closes libtinfo.
 void terminfo_unload();
+// The same once every string calbrix writes has been made from the entry,
+// unless a function of terminfo_parameterized that calls tiparm is still held (a cup
+// that is more than characters and decimal parameters): from then on the
+// capabilities read as absent.
+void terminfo_let_go();
+// The library that reads terminfo, as calbrix opens it ("libtinfo.so.6").
+const char* terminfo_library_name();
 
 // The capability with padding expanded (its delays left out where the
 // terminal has no pad character), ready to write; empty when the terminal
@@ -30,8 +38,8 @@ std::string terminfo_string(const char* capname, int p1, int p2);
 // made again and again (cup at every new place): what gives the same bytes
 // as terminfo_string(capname, p1, p2), or nothing where the terminal lacks
 // the capability or its format cannot take numbers. A format of characters and decimal parameters
-// alone is applied without tiparm. It holds on to the entry: call it only while the entry is
-// loaded.
+// alone is applied without tiparm and needs the entry no more; any other holds on to it: call it
+// only while the entry is loaded.
 std::function<std::string(int p1, int p2)> terminfo_parameterized(const char* capname);
 // Why the capability cannot be given numbers (format_fault); empty when it
 // can, or the terminal has none.

@@ -9,6 +9,10 @@
 namespace picture::on_demand {
 
 bool load_library(const char* soname, const char* const* names, void** slots, int count) {
+  return open_library(soname, names, slots, count) != nullptr;
+}
+
+void* open_library(const char* soname, const char* const* names, void** slots, int count) {
   errno = 0;
   void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
   if (!library) {
@@ -22,16 +26,17 @@ bool load_library(const char* soname, const char* const* names, void** slots, in
     for (const int passing : {EMFILE, ENFILE, ENOMEM, EAGAIN}) {
       if (cause == passing || message.ends_with(std::strerror(passing))) errno = passing;
     }
-    return false;
+    return nullptr;
   }
   for (int i = 0; i < count; ++i) {
     slots[i] = dlsym(library, names[i]);
     if (!slots[i]) {
+      dlclose(library);
       errno = ELIBACC;
-      return false;
+      return nullptr;
     }
   }
-  return true;
+  return library;
 }
 
 }  // namespace picture::on_demand

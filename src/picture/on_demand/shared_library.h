@@ -12,6 +12,9 @@ namespace picture::on_demand {
 // says why: EMFILE, ENFILE, ENOMEM or EAGAIN for a limit that was reached
 // (the open may work later), ELIBACC for anything else.
 bool load_library(const char* soname, const char* const* names, void** slots, int count);
+// The same for a library that is closed again once it has served
+// (dlclose): its handle, or nullptr (errno as above).
+void* open_library(const char* soname, const char* const* names, void** slots, int count);
 
 // The slots of library `Soname`'s functions `Names`, looked up at the first
 // call that finds them all; nullptr (errno as load_library leaves it) when

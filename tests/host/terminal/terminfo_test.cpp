@@ -4,6 +4,7 @@
 // read a number as a string or read past the string's end.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -180,6 +181,39 @@ TEST_F(CraftedEntryTest, ParameterizedStringsAreTheOnesMadeEachTime) {
   EXPECT_FALSE(host::terminfo_parameterized("no-such-capability"));
   load("crafted-string", "cup=\\E[%i%p1%s;%p2%dH,");
   EXPECT_FALSE(host::terminfo_parameterized("cup"));
+}
+
+// Once its strings are made, libtinfo is let go: the cup made without tiparm
+// goes on working with the library closed; one that needs tiparm keeps it.
+TEST_F(CraftedEntryTest, TheLibraryIsLetGoUnlessACupNeedsIt) {
+  const auto library_open = [] {
+    void* handle = dlopen(host::terminfo_library_name(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+  };
+  struct Case {
+    const char* name;
+    const char* changes;
+    bool kept;
+  };
+  for (const Case& c : {Case{"decimal", "cup=\\E[%i%p1%d;%p2%dH,", false},
+                        Case{"characters", "cup=\\EY%p1%' '%+%c%p2%' '%+%c,", true}}) {
+    SCOPED_TRACE(c.name);
+    load(std::string("let-go-") + c.name, c.changes);
+    const std::string want = host::terminfo_string("cup", 3, 4);
+    const auto cup = host::terminfo_parameterized("cup");
+    ASSERT_TRUE(cup);
+    ASSERT_TRUE(library_open());
+    host::terminfo_let_go();
+    EXPECT_EQ(library_open(), c.kept);
+    EXPECT_EQ(cup(3, 4), want);
+    // Let go, the entry reads as one without capabilities.
+    if (!c.kept) {
+      EXPECT_EQ(host::terminfo_string("cup"), "");
+    }
+    host::terminfo_unload();
+    EXPECT_FALSE(library_open());
+  }
 }
 
 }  // namespace
