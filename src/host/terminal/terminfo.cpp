@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -49,20 +48,41 @@ static_assert(sizeof(Tinfo) == sizeof(void*) * std::size(tinfo_names));
 
 void* tinfo_library = nullptr;
 Tinfo tinfo{};
-// Held by each function of terminfo_parameterized that calls tiparm at each
-// use: while one is held beside this one, the library stays open.
-std::shared_ptr<const int> tiparm_users = std::make_shared<const int>(0);
+// The functions of terminfo_parameterized alive that call tiparm at each
+// use, each copy counted: while there is one, the library stays open.
+int tiparm_users = 0;
+struct TiparmUser {
+  TiparmUser() { ++tiparm_users; }
+  TiparmUser(const TiparmUser&) { ++tiparm_users; }
+  TiparmUser& operator=(const TiparmUser&) = default;
+  ~TiparmUser() { --tiparm_users; }
+};
 
 // The entry in use, or nullptr: none loaded, or the library let go.
 TERMINAL* current_entry() {
   return tinfo_library ? *tinfo.cur_term : nullptr;
 }
 
+// Under AddressSanitizer libtinfo stays mapped: the few kilobytes it keeps
+// allocated after its entry is freed would read as leaks once the pages
+// that point to them were gone.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool unmap_tinfo = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool unmap_tinfo = false;
+#else
+constexpr bool unmap_tinfo = true;
+#endif
+#else
+constexpr bool unmap_tinfo = true;
+#endif
+
 void close_tinfo() {
   if (!tinfo_library) return;
   // The entry in use stops being current as it is freed.
   if (TERMINAL* entry = *tinfo.cur_term) tinfo.del_curterm(entry);
-  dlclose(tinfo_library);
+  if (unmap_tinfo) dlclose(tinfo_library);
   tinfo_library = nullptr;
   tinfo = {};
 }
@@ -291,7 +311,7 @@ void terminfo_unload() {
 }
 
 void terminfo_let_go() {
-  if (tiparm_users.use_count() == 1) close_tinfo();
+  if (tiparm_users == 0) close_tinfo();
 }
 
 const char* terminfo_library_name() {
@@ -313,7 +333,7 @@ std::string terminfo_string(const char* capname, int p1, int p2) {
 std::function<std::string(int, int)> terminfo_parameterized(const char* capname) {
   const char* str = capability(capname);
   if (!str || !format_fault(str).empty()) return {};
-  const auto by_tiparm = [str, user = tiparm_users](int p1, int p2) {
+  const auto by_tiparm = [str, user = TiparmUser()](int p1, int p2) {
     return expanded(tinfo.tiparm(str, p1, p2, 0, 0, 0, 0, 0, 0, 0));
   };
   // Taken only where it makes what tiparm makes, at places that change the

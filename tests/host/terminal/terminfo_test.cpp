@@ -205,14 +205,18 @@ TEST_F(CraftedEntryTest, TheLibraryIsLetGoUnlessACupNeedsIt) {
     ASSERT_TRUE(cup);
     ASSERT_TRUE(library_open());
     host::terminfo_let_go();
+#ifndef __SANITIZE_ADDRESS__  // where libtinfo stays mapped
     EXPECT_EQ(library_open(), c.kept);
+#endif
     EXPECT_EQ(cup(3, 4), want);
     // Let go, the entry reads as one without capabilities.
     if (!c.kept) {
       EXPECT_EQ(host::terminfo_string("cup"), "");
     }
     host::terminfo_unload();
+#ifndef __SANITIZE_ADDRESS__  // where libtinfo stays mapped
     EXPECT_FALSE(library_open());
+#endif
   }
 }
 
