@@ -19,12 +19,25 @@
 
 namespace host {
 
-// A cell of the PC's screen at its place.
+// A cell of the PC's screen at its place, in four bytes: a frame's changes
+// are kept in room for the whole screen, which the first frame fills.
 struct ScreenCell {
-  int row, col;
-  std::uint8_t ch, attr;
+  ScreenCell() = default;
+  // The place as ints; one that does not fit (far off the PC's screen)
+  // becomes -1, off it still.
+  ScreenCell(int row, int col, std::uint8_t ch, std::uint8_t attr)
+      : row(place(row)), col(place(col)), ch(ch), attr(attr) {}
   bool operator==(const ScreenCell&) const = default;
+
+  std::int8_t row = 0, col = 0;
+  std::uint8_t ch = 0, attr = 0;
+
+ private:
+  static std::int8_t place(int at) {
+    return static_cast<std::int8_t>(at >= INT8_MIN && at <= INT8_MAX ? at : -1);
+  }
 };
+static_assert(pc::video::rows <= INT8_MAX && pc::video::columns <= INT8_MAX);
 
 class FrontBuffer {
  public:

@@ -104,11 +104,16 @@ TEST_F(FrontBufferTest, ARowPutBackIsAsItWas) {
 }
 
 TEST_F(FrontBufferTest, PlacesOutsideThePcsScreenAreNeverShown) {
-  for (const ScreenCell& c : {ScreenCell{25, 0, 'x', 7}, ScreenCell{0, 80, 'x', 7},
-                              ScreenCell{-1, 0, 'x', 7}, ScreenCell{0, -1, 'x', 7}}) {
+  // 256 + 4 and 256 + 10 would be row 4 and column 10 if a place wrapped
+  // around in the cell's bytes.
+  for (const ScreenCell& c :
+       {ScreenCell{25, 0, 'x', 7}, ScreenCell{0, 80, 'x', 7}, ScreenCell{-1, 0, 'x', 7},
+        ScreenCell{0, -1, 'x', 7}, ScreenCell{260, 10, 'x', 7}, ScreenCell{4, 266, 'x', 7},
+        ScreenCell{-252, 10, 'x', 7}}) {
     shown.show(c);
     EXPECT_EQ(shown.at(c.row, c.col), std::nullopt);
   }
+  EXPECT_EQ(shown.at(4, 10), std::nullopt);
   shown.forget_row(25);
   shown.forget_row(-1);
   EXPECT_EQ(send().size(), 2000u);
