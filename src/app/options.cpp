@@ -44,6 +44,9 @@ std::string escape_delay_default() {
 std::vector<Option> make_table() {
   using K = ValueKind;
   std::vector<Option> table;
+  // Room for the options below at once: growing would copy the table four
+  // times, each copy leaving heap behind that the run keeps.
+  table.reserve(20);
   table.push_back(Option("--adapter", Mode::any, "the PC's display adapter",
                          [](CommandLine& line, std::string_view v) {
                            line.adapter = v == "mono" ? pc::Adapter::mono : pc::Adapter::color;
