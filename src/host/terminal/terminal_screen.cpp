@@ -235,7 +235,11 @@ TerminalScreen::~TerminalScreen() {
 void TerminalScreen::open_output() {
   constexpr int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   int fd = -1;
-  if (const char* name = ttyname(STDOUT_FILENO)) fd = ::open(name, flags);
+  // ttyname_r into room of our own: ttyname keeps its answer in a page of
+  // the heap for the rest of the run. A name longer than this room (none
+  // that a terminal has) takes the fallback.
+  std::array<char, 256> name{};
+  if (ttyname_r(STDOUT_FILENO, name.data(), name.size()) == 0) fd = ::open(name.data(), flags);
   if (fd < 0) fd = ::open("/proc/self/fd/1", flags);
   if (fd >= 0 && !isatty(fd)) {
     ::close(fd);
