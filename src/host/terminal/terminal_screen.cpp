@@ -468,6 +468,7 @@ void TerminalScreen::copy_to_clipboard(std::string_view text) {
 
 std::vector<KeySequence> TerminalScreen::terminfo_key_sequences() const {
   std::vector<KeySequence> keys;
+  keys.reserve(terminfo_function_keys);
   for (int n = 1; n <= terminfo_function_keys; ++n) {
     const std::string name = "kf" + std::to_string(n);
     const std::string bytes = terminfo_string(name.c_str());
