@@ -1,8 +1,8 @@
 # How the calbrix binary is linked: C++'s runtime and the compiler's support
 # library built in (-static-libstdc++ -static-libgcc), and the sections that
 # nothing calls left out (--gc-sections). The loader then opens and binds
-# libc and libtinfo only (libpng and giflib come when a picture is written,
-# src/picture/on_demand): about a fourth of the instructions before main and
+# libc only (libtinfo comes while the terminal's description is read,
+# libpng and giflib when a picture is written, src/picture/on_demand): about a fourth of the instructions before main and
 # 0.9 MiB less resident than with libstdc++.so and libgcc_s.so, for 0.14 MB
 # more binary. Their security fixes reach calbrix
 # with its next build, not with the system's libstdc++ (BENCHMARKS.md: Link).
