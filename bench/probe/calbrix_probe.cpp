@@ -33,7 +33,7 @@ using pty::Clock;
 using std::chrono::milliseconds;
 
 constexpr std::string_view usage = R"(Usage:
-  calbrix_probe [--raw] [--quiet MS] STEP... -- PROGRAM [ARGS...]
+  calbrix_probe [--raw] [--size ROWS COLUMNS] [--quiet MS] STEP... -- PROGRAM [ARGS...]
   calbrix_probe --exec RUNS -- PROGRAM [ARGS...]
 
 Runs PROGRAM on a pseudo-terminal of 80 x 25 with TERM=xterm-256color and
@@ -41,6 +41,7 @@ carries out the steps in order, printing one "NAME VALUE" line per figure.
 A burst of output ends after MS milliseconds (default 30) without a byte.
 
   --raw                    the terminal in raw mode from the start (cat)
+  --size ROWS COLUMNS      the terminal's size (default 25 80)
   --startup                time from starting PROGRAM to the last byte of its
                            first burst, and the bytes of that burst
   --frame-out FILE         with --startup: the first burst's bytes into FILE
@@ -324,6 +325,9 @@ int main(int argc, char** argv) {
     if (a == "--exec") return exec_runs(std::stoi(value()), command);
     if (a == "--raw") {
       options.raw = true;
+    } else if (a == "--size") {
+      options.rows = std::stoi(value());
+      options.columns = std::stoi(value());
     } else if (a == "--quiet") {
       quiet = milliseconds(std::stoi(value()));
     } else if (a == "--frame-out") {
