@@ -421,12 +421,25 @@ void TerminalEncoder::put_cells(std::string& out, std::span<const ScreenCell> ch
 // a repaint and a register's digits, are taken here cell by cell without
 // the motions and renditions put_cell weighs.
 void TerminalEncoder::put_in_order(std::string& out, std::span<const ScreenCell> changes) {
+  put_runs(
+      out, changes, [](std::size_t) { return true; }, unaffordable);
+}
+
+// The changes for which `take(i)` holds, one after another as above, given
+// up once `out` holds `limit` bytes or more.
+template <typename Take>
+void TerminalEncoder::put_runs(std::string& out, std::span<const ScreenCell> changes, Take take,
+                               std::size_t limit) {
   std::array<char, 128> glyphs;
-  for (std::size_t i = 0; i < changes.size();) {
+  std::size_t i = 0;
+  const auto next = [&] {
+    while (i < changes.size() && !take(i)) ++i;
+  };
+  for (next(); i < changes.size() && out.size() < limit; next()) {
     const ScreenCell& first = changes[i++];
     put_cell(out, first.row, first.col, first.ch, first.attr);
     std::size_t held = 0;
-    for (; i < changes.size(); ++i) {
+    for (next(); i < changes.size(); ++i, next()) {
       const ScreenCell& c = changes[i];
       if (c.row != cursor_row_ || c.col != cursor_col_ || c.col >= cell_columns_ ||
           c.col >= columns_ - 1) {
@@ -457,9 +470,6 @@ void TerminalEncoder::put_in_order(std::string& out, std::span<const ScreenCell>
 // together and the one in force comes first (or is not among them), the
 // two orders are the same, and the row is sent once.
 void TerminalEncoder::put_row(std::string& out, std::span<const ScreenCell> changes) {
-  const auto put = [&](std::string& to, const ScreenCell& c) {
-    put_cell(to, c.row, c.col, c.ch, c.attr);
-  };
   const int row = changes.empty() ? -1 : changes.front().row;
   if (changes.size() < 3 || row < 0 || row >= FrontBuffer::rows) {
     put_in_order(out, changes);
@@ -510,9 +520,9 @@ void TerminalEncoder::put_row(std::string& out, std::span<const ScreenCell> chan
   by_rendition.clear();
   for (std::size_t pass = 0; pass < renditions.size() && by_rendition.size() < in_order.size();
        ++pass) {
-    for (std::size_t i = 0; i < changes.size() && by_rendition.size() < in_order.size(); ++i) {
-      if (of_cell[i] == renditions[pass]) put(by_rendition, changes[i]);
-    }
+    const Rendition& want = renditions[pass];
+    put_runs(
+        by_rendition, changes, [&](std::size_t i) { return of_cell[i] == want; }, in_order.size());
   }
   if (by_rendition.size() < in_order.size()) {
     out += by_rendition;

@@ -151,6 +151,9 @@ class TerminalEncoder {
   void put_cell(std::string& out, int row, int col, std::uint8_t ch, std::uint8_t attribute);
   void put_cells(std::string& out, std::span<const ScreenCell> changes);
   void put_in_order(std::string& out, std::span<const ScreenCell> changes);
+  template <typename Take>
+  void put_runs(std::string& out, std::span<const ScreenCell> changes, Take take,
+                std::size_t limit);
   void put_row(std::string& out, std::span<const ScreenCell> changes);
   void move_to(std::string& out, int row, int col);
   std::size_t forward_cost(int n);
