@@ -52,21 +52,6 @@ void FrontBuffer::changes(std::span<const std::uint8_t> page, int visible_rows, 
   }
 }
 
-void FrontBuffer::set_known(std::size_t at, int row, bool known) {
-  if (known_[at] == known) return;
-  known_[at] = known;
-  std::uint8_t& unknown = unknown_in_row_[static_cast<std::size_t>(row)];
-  unknown = static_cast<std::uint8_t>(known ? unknown - 1 : unknown + 1);
-}
-
-void FrontBuffer::show(const ScreenCell& cell) {
-  if (!inside(cell.row, cell.col)) return;
-  const std::size_t at = index(cell.row, cell.col);
-  bytes_[at * 2] = cell.ch;
-  bytes_[at * 2 + 1] = cell.attr;
-  set_known(at, cell.row, true);
-}
-
 FrontBuffer::Row FrontBuffer::row(int row) const {
   Row saved;
   const std::size_t first = index(row, 0);

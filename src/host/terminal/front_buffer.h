@@ -64,8 +64,15 @@ class FrontBuffer {
     if (!known_[at]) return std::nullopt;
     return ScreenCell{row, col, bytes_[at * 2], bytes_[at * 2 + 1]};
   }
-  // The terminal shows `cell` now.
-  void show(const ScreenCell& cell);
+  // The terminal shows `cell` now. Inline: the encoder records every cell
+  // it sends.
+  void show(const ScreenCell& cell) {
+    if (!inside(cell.row, cell.col)) return;
+    const std::size_t at = index(cell.row, cell.col);
+    bytes_[at * 2] = cell.ch;
+    bytes_[at * 2 + 1] = cell.attr;
+    set_known(at, cell.row, true);
+  }
 
   // A row's cells and what is known of them, to be put back as they were
   // (the encoder tries two orders of a row's changes from the same start).
@@ -91,7 +98,12 @@ class FrontBuffer {
   static std::size_t index(int row, int col) {
     return static_cast<std::size_t>(row * columns + col);
   }
-  void set_known(std::size_t at, int row, bool known);
+  void set_known(std::size_t at, int row, bool known) {
+    if (known_[at] == known) return;
+    known_[at] = known;
+    std::uint8_t& unknown = unknown_in_row_[static_cast<std::size_t>(row)];
+    unknown = static_cast<std::uint8_t>(known ? unknown - 1 : unknown + 1);
+  }
 
   // Character and attribute byte of each cell, as in the page.
   std::array<std::uint8_t, rows * columns * 2> bytes_{};

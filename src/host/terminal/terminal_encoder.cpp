@@ -1,6 +1,7 @@
 #include "host/terminal/terminal_encoder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -422,25 +423,21 @@ void TerminalEncoder::put_cells(std::string& out, std::span<const ScreenCell> ch
 // the motions and renditions put_cell weighs.
 void TerminalEncoder::put_in_order(std::string& out, std::span<const ScreenCell> changes) {
   put_runs(
-      out, changes, [](std::size_t) { return true; }, unaffordable);
+      out, changes, changes.size(), [](std::size_t k) { return k; }, unaffordable);
 }
 
-// The changes for which `take(i)` holds, one after another as above, given
-// up once `out` holds `limit` bytes or more.
-template <typename Take>
-void TerminalEncoder::put_runs(std::string& out, std::span<const ScreenCell> changes, Take take,
-                               std::size_t limit) {
+// The `count` changes at(0), at(1)... one after another as above, given up
+// once `out` holds `limit` bytes or more.
+template <typename At>
+void TerminalEncoder::put_runs(std::string& out, std::span<const ScreenCell> changes,
+                               std::size_t count, At at, std::size_t limit) {
   std::array<char, 128> glyphs;
-  std::size_t i = 0;
-  const auto next = [&] {
-    while (i < changes.size() && !take(i)) ++i;
-  };
-  for (next(); i < changes.size() && out.size() < limit; next()) {
-    const ScreenCell& first = changes[i++];
+  for (std::size_t k = 0; k < count && out.size() < limit;) {
+    const ScreenCell& first = changes[at(k++)];
     put_cell(out, first.row, first.col, first.ch, first.attr);
     std::size_t held = 0;
-    for (next(); i < changes.size(); ++i, next()) {
-      const ScreenCell& c = changes[i];
+    for (; k < count; ++k) {
+      const ScreenCell& c = changes[at(k)];
       if (c.row != cursor_row_ || c.col != cursor_col_ || c.col >= cell_columns_ ||
           c.col >= columns_ - 1) {
         break;
@@ -449,12 +446,13 @@ void TerminalEncoder::put_runs(std::string& out, std::span<const ScreenCell> cha
       Rendition want = renditions_[c.attr];
       want.alternate = glyph.alternate ? 1 : 0;
       if (!(want == current_)) break;
-      if (held + glyph.size > glyphs.size()) {
+      // All four bytes copied, whatever the glyph's size: one move, not a
+      // copy of a length known only here.
+      if (held + glyph.bytes.size() > glyphs.size()) {
         out.append(glyphs.data(), held);
         held = 0;
       }
-      std::copy_n(glyph.bytes.begin(), glyph.size,
-                  glyphs.begin() + static_cast<std::ptrdiff_t>(held));
+      std::memcpy(glyphs.data() + held, glyph.bytes.data(), glyph.bytes.size());
       held += glyph.size;
       shown_.show(c);
       ++cursor_col_;
@@ -475,21 +473,26 @@ void TerminalEncoder::put_row(std::string& out, std::span<const ScreenCell> chan
     put_in_order(out, changes);
     return;
   }
+  // The row's renditions in the order they first come, and each cell's.
   std::vector<Rendition>& renditions = row_renditions_;
-  std::vector<Rendition>& of_cell = row_cell_renditions_;
+  std::vector<std::size_t>& pass_of = row_cell_passes_;
   renditions.clear();
-  of_cell.clear();
+  pass_of.clear();
   bool grouped = true;
   for (const ScreenCell& c : changes) {
     const Rendition r = rendition_of(c.ch, c.attr);
-    const bool same_as_last = !of_cell.empty() && of_cell.back() == r;
-    of_cell.push_back(r);
-    if (same_as_last) continue;
-    if (std::find(renditions.begin(), renditions.end(), r) == renditions.end()) {
+    if (!pass_of.empty() && renditions[pass_of.back()] == r) {
+      pass_of.push_back(pass_of.back());
+      continue;
+    }
+    const auto pass = static_cast<std::size_t>(std::find(renditions.begin(), renditions.end(), r) -
+                                               renditions.begin());
+    if (pass == renditions.size()) {
       renditions.push_back(r);
     } else {
       grouped = false;
     }
+    pass_of.push_back(pass);
   }
   const auto in_force = std::find(renditions.begin(), renditions.end(), current_);
   if (renditions.size() < 2 ||
@@ -510,7 +513,23 @@ void TerminalEncoder::put_row(std::string& out, std::span<const ScreenCell> chan
   const Rendition rendition_after = current_;
   const FrontBuffer::Row shown_after = shown_.row(row);
 
-  if (in_force != renditions.end()) std::rotate(renditions.begin(), in_force, in_force + 1);
+  // The cells sorted by pass (the rendition in force first, then the others
+  // as they first come), each pass left to right: a pass walks its own
+  // cells, not the row.
+  const std::size_t first_pass = static_cast<std::size_t>(in_force - renditions.begin());
+  const auto rank = [&](std::size_t pass) {
+    if (first_pass == renditions.size()) return pass;
+    return pass == first_pass ? 0 : pass < first_pass ? pass + 1 : pass;
+  };
+  std::vector<std::size_t>& ends = row_pass_ends_;
+  ends.assign(renditions.size() + 1, 0);
+  for (const std::size_t pass : pass_of) ++ends[rank(pass) + 1];
+  for (std::size_t p = 1; p < ends.size(); ++p) ends[p] += ends[p - 1];
+  std::vector<std::size_t>& by_pass = row_by_pass_;
+  by_pass.resize(changes.size());
+  for (std::size_t i = 0; i < changes.size(); ++i) by_pass[ends[rank(pass_of[i])]++] = i;
+  // Each end was moved to the next pass's start; the ends are those.
+
   cursor_row_ = row_before;
   cursor_col_ = col_before;
   current_ = rendition_before;
@@ -518,11 +537,13 @@ void TerminalEncoder::put_row(std::string& out, std::span<const ScreenCell> chan
   // The second order is given up as soon as it is no shorter.
   std::string& by_rendition = row_by_rendition_;
   by_rendition.clear();
-  for (std::size_t pass = 0; pass < renditions.size() && by_rendition.size() < in_order.size();
-       ++pass) {
-    const Rendition& want = renditions[pass];
+  for (std::size_t pass = 0, start = 0;
+       pass < renditions.size() && by_rendition.size() < in_order.size(); ++pass) {
+    const std::size_t end = ends[pass];
     put_runs(
-        by_rendition, changes, [&](std::size_t i) { return of_cell[i] == want; }, in_order.size());
+        by_rendition, changes, end - start, [&](std::size_t k) { return by_pass[start + k]; },
+        in_order.size());
+    start = end;
   }
   if (by_rendition.size() < in_order.size()) {
     out += by_rendition;

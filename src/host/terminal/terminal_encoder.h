@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -112,12 +113,12 @@ class TerminalEncoder {
     // Compared as one word: the encoder compares renditions at every cell.
     bool operator==(const Rendition& other) const { return word() == other.word(); }
     std::uint32_t word() const {
-      return static_cast<std::uint32_t>(static_cast<std::uint8_t>(video)) |
-             static_cast<std::uint32_t>(static_cast<std::uint8_t>(fg)) << 8 |
-             static_cast<std::uint32_t>(static_cast<std::uint8_t>(bg)) << 16 |
-             static_cast<std::uint32_t>(static_cast<std::uint8_t>(alternate)) << 24;
+      std::uint32_t w;
+      std::memcpy(&w, this, sizeof w);
+      return w;
     }
   };
+  static_assert(sizeof(Rendition) == 4);
   // How a character is drawn: its bytes (a UTF-8 character at most, kept
   // in place so that a cell appends them without a string of its own) and
   // the rendition they need.
@@ -151,8 +152,8 @@ class TerminalEncoder {
   void put_cell(std::string& out, int row, int col, std::uint8_t ch, std::uint8_t attribute);
   void put_cells(std::string& out, std::span<const ScreenCell> changes);
   void put_in_order(std::string& out, std::span<const ScreenCell> changes);
-  template <typename Take>
-  void put_runs(std::string& out, std::span<const ScreenCell> changes, Take take,
+  template <typename At>
+  void put_runs(std::string& out, std::span<const ScreenCell> changes, std::size_t count, At at,
                 std::size_t limit);
   void put_row(std::string& out, std::span<const ScreenCell> changes);
   void move_to(std::string& out, int row, int col);
@@ -207,7 +208,8 @@ class TerminalEncoder {
   bool normal_before_very_visible_ = true;
   FrontBuffer shown_;
   // put_row's working space, kept so that a row allocates nothing.
-  std::vector<Rendition> row_renditions_, row_cell_renditions_;
+  std::vector<Rendition> row_renditions_;
+  std::vector<std::size_t> row_cell_passes_, row_by_pass_, row_pass_ends_;
   std::string row_in_order_, row_by_rendition_;
   // cup strings, made when first needed, one after another in one string:
   // for each place where its string starts (bits 9 up), its length (bits
