@@ -214,10 +214,17 @@ std::string_view TerminalEncoder::make_address(int row, int col) {
 // the PC's width are made once; the size message on a wide terminal moves
 // further, and those are made each time.
 const TerminalEncoder::Forward& TerminalEncoder::forward(int n) {
+  // The kept distances first: the thread-local one costs its guard at
+  // every use.
+  if (n < static_cast<int>(forwards_.size())) {
+    Forward& kept = forwards_[static_cast<std::size_t>(n)];
+    return kept.made ? kept : make_forward(n, kept);
+  }
   static thread_local Forward further;
-  Forward& move =
-      n < static_cast<int>(forwards_.size()) ? forwards_[static_cast<std::size_t>(n)] : further;
-  if (&move != &further && move.made) return move;
+  return make_forward(n, further);
+}
+
+const TerminalEncoder::Forward& TerminalEncoder::make_forward(int n, Forward& move) {
   const std::size_t by_one = caps_.cursor_forward1.empty()
                                  ? unaffordable
                                  : caps_.cursor_forward1.size() * static_cast<std::size_t>(n);
@@ -251,8 +258,10 @@ std::size_t TerminalEncoder::gap_cost(int row, int from, int to, std::size_t lim
   std::size_t cost = 0;
   for (int col = from; col < to; ++col) {
     const std::optional<ScreenCell> cell = shown_.at(row, col);
-    if (!cell || !(rendition_of(cell->ch, cell->attr) == current_)) return unaffordable;
-    cost += glyph_of(cell->ch, cell->attr).size;
+    if (!cell) return unaffordable;
+    const Glyph& glyph = glyph_of(cell->ch, cell->attr);
+    if (!(rendition_of(cell->attr, glyph) == current_)) return unaffordable;
+    cost += glyph.size;
     if (cost >= limit) return unaffordable;
   }
   return cost;

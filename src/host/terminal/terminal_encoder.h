@@ -139,11 +139,15 @@ class TerminalEncoder {
   void build_styles();
   void set_cell_area();
   Rendition rendition_of(std::uint8_t ch, std::uint8_t attribute) const {
+    return rendition_of(attribute, glyph_of(ch, attribute));
+  }
+  // The same for a cell whose glyph is at hand.
+  Rendition rendition_of(std::uint8_t attribute, const Glyph& glyph) const {
     Rendition r = renditions_[attribute];
     // The picture left on the normal screen shows the PC's black
     // background as the terminal's own, which is the shell's.
     if (own_background_ && r.bg == 0 && !styles_[attribute].reverse) r.bg = -1;
-    r.alternate = glyph_of(ch, attribute).alternate ? 1 : 0;
+    r.alternate = glyph.alternate ? 1 : 0;
     return r;
   }
   const Glyph& glyph_of(std::uint8_t ch, std::uint8_t attribute) const {
@@ -183,6 +187,7 @@ class TerminalEncoder {
     bool made = false;
   };
   const Forward& forward(int n);
+  const Forward& make_forward(int n, Forward& move);
 
   TerminalCapabilities caps_;
   pc::Adapter adapter_;
