@@ -145,6 +145,7 @@ class TerminalHost final : public pc::Host {
   bool hung_up_ = false;  // end of input: the terminal is gone
   Clock::time_point last_render_{};
   bool keys_since_render_ = false;  // a key has gone to the PC since the last frame
+  bool frame_shown_ = false;        // the first frame has been shown
   int typed_in_read_ = 0;           // keys the read being handled has typed
   Clock::time_point burst_until_{};
   LinkPace link_pace_;
@@ -242,6 +243,13 @@ void TerminalHost::render(const pc::Machine& machine) {
   const std::size_t bytes = screen_.show(machine.displayed_page(), machine.cursor(), now_);
   link_pace_.sent(ms_of(now_), bytes);
   last_render_ = now_;
+  // Every string calbrix writes was made before the first frame: libtinfo
+  // is let go once that frame is out, so that the frame does not wait for
+  // its pages to be unmapped.
+  if (!frame_shown_) {
+    frame_shown_ = true;
+    terminfo_let_go();
+  }
   keys_since_render_ = false;
 }
 
@@ -405,8 +413,6 @@ int run_terminal(const TerminalOptions& options,
   const char* term = std::getenv("TERM");
   TerminalHost host(*screen, options, family_for_term(term ? term : ""),
                     screen->terminfo_key_sequences());
-  // Every string calbrix writes is made: libtinfo's pages need not stay.
-  terminfo_let_go();
 
   pc::Machine machine(options.adapter, &host);
   host.attach(&machine);
