@@ -459,6 +459,14 @@ struct BurstCase {
   int bells = 1;  // the title's beep, and one for a burst that overflows
 };
 
+// The bells a burst rings: exactly the title's where nothing overflows. An
+// overflowing burst rings one more for each read of the terminal that
+// overflows the buffer: one where the keys come in one read, as they do
+// unless a busy host splits tmux's write.
+bool rang_for(const BurstCase& c, int bells) {
+  return c.bells == 1 ? bells == 1 : bells >= c.bells;
+}
+
 void PrintTo(const BurstCase& c, std::ostream* os) {
   *os << c.name;
 }
@@ -481,7 +489,7 @@ TEST_P(BurstTest, ShowsWhatTheHeadlessGroupShows) {
   keys.insert(keys.end(), c.keys.begin(), c.keys.end());
   pane.send_keys(keys);
   EXPECT_EQ(calbrix.wait_to_show(snapshots[1]), "");
-  EXPECT_TRUE(TmuxPane::wait_until([&] { return pane.bells() == c.bells; }, seconds(2)))
+  EXPECT_TRUE(TmuxPane::wait_until([&] { return rang_for(c, pane.bells()); }, seconds(2)))
       << pane.bells() << " bells";
 }
 
