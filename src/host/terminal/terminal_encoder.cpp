@@ -660,6 +660,11 @@ std::string TerminalEncoder::hide_cursor() {
   return out;
 }
 
+std::string TerminalEncoder::given_back(int row) const {
+  return caps_.exit_alternate_chars + caps_.exit_attributes + caps_.original_colors +
+         caps_.cursor_normal + caps_.cursor_address(row, 0);
+}
+
 std::string TerminalEncoder::normal_rendition() {
   std::string out;
   if (current_.alternate != 0) out += caps_.exit_alternate_chars;

@@ -97,6 +97,12 @@ class TerminalEncoder {
   std::string hide_cursor();
   // The terminal's normal attributes and colours, the alternate set off.
   std::string normal_rendition();
+  // What gives the terminal back as calbrix found it, as far as these
+  // strings go: the alternate set off, normal attributes and colours, the
+  // cursor shown, at the start of `row`. Whatever the encoder believes the
+  // terminal shows, and without changing that belief: the crash restore is
+  // made from it ahead of time.
+  std::string given_back(int row) const;
   // While on, a black background is drawn as the terminal's own (for the
   // picture left on the shell's screen).
   void set_own_background(bool on) { own_background_ = on; }

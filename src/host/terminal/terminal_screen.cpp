@@ -157,9 +157,6 @@ TerminalScreen::TerminalScreen(const ScreenOptions& options, ColorDepth depth,
   }
   bell_ = terminfo_string("bel");
   if (bell_.empty()) bell_ = terminfo_string("flash");
-  normal_look_ = terminfo_string("rmacs") + terminfo_string("sgr0") + terminfo_string("op") +
-                 terminfo_string("cnorm");
-  cursor_address_ = terminfo_parameterized("cup");
   if (terminfo_number("lines") > 0) terminfo_rows_ = terminfo_number("lines");
   if (terminfo_number("cols") > 0) terminfo_columns_ = terminfo_number("cols");
   utf8_ = locale_is_utf8();
@@ -326,8 +323,7 @@ void TerminalScreen::read_size() {
 // on the last row (where a terminal without an alternate screen goes on),
 // the keypad, bracketed paste and screen modes left, the title from before.
 std::string TerminalScreen::give_back_bytes() const {
-  std::string out = normal_look_;
-  if (cursor_address_) out += cursor_address_(std::max(0, rows_ - 1), 0);
+  std::string out = composer_.encoder().given_back(std::max(0, rows_ - 1));
   out += keypad_off_;
   out += paste_off_;
   out += exit_screen_;

@@ -154,11 +154,8 @@ class TerminalScreen {
   // Capabilities used outside the composer.
   std::string enter_screen_, exit_screen_, keypad_on_, keypad_off_, bell_;
   std::string paste_on_, paste_off_;
-  // What give_back_bytes() writes before the cursor's place, the cursor's
-  // place made as cup makes it, and terminfo's size for a terminal that
-  // does not tell its own: read at start, so that libtinfo can be let go.
-  std::string normal_look_;
-  std::function<std::string(int, int)> cursor_address_;
+  // terminfo's size for a terminal that does not tell its own: read at
+  // start, so that libtinfo can be let go.
   int terminfo_rows_ = 24, terminfo_columns_ = 80;
   // Saving and giving back the title; empty where calbrix leaves it alone.
   std::string title_push_, title_pop_;
